@@ -1,0 +1,93 @@
+#include "control/program.h"
+
+#include "control/demo_state.h"
+#include "control/exit.h"
+#include "control/fade.h"
+#include "control/music_clock.h"
+#include "control/startup.h"
+#include "data/chunks.h"
+#include "gfx/font.h"
+#include "gfx/screen.h"
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/trace.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+void CallScene(void (*scene)(), const char* name) {
+  pc::TraceScene(name, true);
+  scene();
+  pc::TraceScene(name, false);
+}
+
+constexpr const char* kTitleTexts[kTextSlotCount] = {
+    "VELDRUM", "VOLDRAM", "MELDORA", "PELDOMA", "VELTOWAN", "FELDRAM",
+    "THIS",    "IS",      "A",       "DEMONSTRATION", "VELDORAM", "PRESENTS"};
+
+void FillPointCloud() {
+  pc::Randomize();
+  for (int i = 0; i < 256; ++i) {
+    demo.PointCloud.X[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
+    demo.PointCloud.Y[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
+    demo.PointCloud.Z[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
+  }
+}
+
+void MeasureTitleTexts() {
+  for (int i = 0; i < kTextSlotCount; ++i) SetTextSlot(i, kTitleTexts[i]);
+  for (int i = 0; i < kTextSlotCount; ++i) {
+    DrawText(0, 0, demo.TextSlots[i].data());
+    demo.TextWidths[i] = demo.TextWidths[kEndColumnSlot];
+  }
+}
+
+void ShowOpeningPicture() {
+  LoadChunk(kDataFileName, kOpeningPicture.offset, demo.ScreenBuffer, 0, kOpeningPicture.size);
+  LoadChunk(kDataFileName, kOpeningPalette.offset, demo.WorkBufferB, 0, kOpeningPalette.size);
+  WaitForPosition(2, 0);
+  PresentFrame();  // every colour is still white
+  for (int i = 0; i < 256; ++i) {
+    SetColor(i, demo.WorkBufferB[static_cast<uint16_t>(3 * i)], demo.WorkBufferB[static_cast<uint16_t>(3 * i + 1)],
+             demo.WorkBufferB[static_cast<uint16_t>(3 * i + 2)]);
+  }
+  WaitMillis(3000);
+}
+
+}  // namespace
+
+void ProgramEntry() {
+  pc::ConsoleClear();
+  StartUp();
+  SetGraphicsMode();
+  CallScene(LoadFont, "LoadFont");
+  SetPalette();
+  FillPointCloud();
+  MeasureTitleTexts();
+  ClearFrame();
+  CallScene(RunTitle, "RunTitle");
+  WaitRetrace();
+  FadeToWhite();
+  ShowOpeningPicture();
+  CallScene(RunPlane, "RunPlane");
+  WaitForPosition(4, 0);
+  CallScene(RunMirror, "RunMirror");
+  ClearFrame();
+  PresentFrame();
+  WaitForPosition(6, 0);
+  CallScene(RunZoom, "RunZoom");
+  FadeToWhite();
+  WaitForPosition(8, 0);
+  CallScene(RunGreetings, "RunGreetings");
+  ClearFrame();
+  Blackout();
+  CallScene(RunVoxel, "RunVoxel");
+  SetGraphicsMode();
+  CallScene(RunWarp, "RunWarp");
+  ClearFrame();
+  SetPalette();
+  CallScene(RunCredits, "RunCredits");
+  ClearFrame();
+  CallScene(RunFinale, "RunFinale");
+  EndRun(0);
+}

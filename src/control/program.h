@@ -1,0 +1,4 @@
+#pragma once
+
+// The program entry: the whole show as one straight sequence of steps.
+void ProgramEntry();

@@ -1,0 +1,7 @@
+// The headless host: no window and no audio device. Machine time runs as fast as
+// the host computes, or paced to the wall clock with --realtime.
+#pragma once
+
+#include "host/options.h"
+
+void StartHeadlessHost(const Options& options);

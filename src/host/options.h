@@ -1,0 +1,41 @@
+// The program's options: they configure the emulated PC and the hosts. With none
+// the program is the show as designed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/machine_time.h"
+
+struct ScriptedKey {
+  uint16_t code;  // PC set-1 make code; 0xE0xx for extended keys
+  pc::MachineNs at_ns;
+  pc::MachineNs hold_ns;
+};
+
+struct Screenshot {
+  pc::MachineNs at_ns;
+  std::string path;
+};
+
+struct Options {
+  bool headless = false;
+  bool realtime = false;
+  std::vector<ScriptedKey> keys;
+  std::vector<Screenshot> screenshots;
+  std::string trace_path;
+  std::optional<uint32_t> seed;
+  int memory_kb = 512;
+  std::optional<int> time_of_day_s;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv; false with a message on a bad or unknown option.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+const char* UsageText();
+
+// Seconds from "12.5"; false when it is not a non-negative number.
+bool ParseSeconds(const std::string& text, pc::MachineNs* ns);

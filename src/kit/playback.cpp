@@ -1,0 +1,166 @@
+// The music in machine time. Sample s of the song sounds at start + s / rate;
+// libxmp renders whole frames (ticks) of the module, whose sample counts it
+// truncates, so time follows the cumulative count of samples rendered.
+//
+// At each event the player renders the frames that reach the time the host must
+// be ahead by (its output queue), hands the samples up to that time to the host,
+// and reports the position and row of the frame sounding now.
+#include "kit/playback.h"
+
+#include <xmp.h>
+
+#include <deque>
+
+#include "pc/machine_time.h"
+
+namespace kit {
+namespace {
+
+struct FrameMark {
+  int64_t first_sample;  // of the song
+  PlayerStatus status;
+};
+
+struct PlaybackState {
+  xmp_context ctx = nullptr;
+  bool loaded = false;
+  bool playing = false;
+  bool to_device = false;
+  pc::AudioFormat format;
+  int bytes_per_frame = 4;
+  pc::MachineNs start = 0;
+  int64_t rendered = 0;    // samples rendered so far
+  int64_t delivered = 0;   // samples handed to the host
+  std::vector<uint8_t> pending;  // rendered, not yet delivered
+  std::deque<FrameMark> frames;  // rendered frames not yet wholly past
+  PlayerStatus status;
+};
+PlaybackState pb;
+
+int64_t SamplesBy(pc::MachineNs t) {
+  if (t <= pb.start) return 0;
+  return static_cast<int64_t>(static_cast<__int128>(t - pb.start) * pb.format.rate_hz / 1000000000);
+}
+
+pc::MachineNs SampleTime(int64_t s) {
+  return pb.start + pc::CeilDiv(static_cast<__int128>(s) * 1000000000, pb.format.rate_hz);
+}
+
+pc::MachineNs Lead() {
+  pc::HostHooks& host = pc::Host();
+  return pb.to_device && host.audio_lead ? host.audio_lead() : 0;
+}
+
+void RenderFrame() {
+  xmp_play_frame(pb.ctx);
+  xmp_frame_info fi{};
+  xmp_get_frame_info(pb.ctx, &fi);
+  PlayerStatus st;
+  st.position = static_cast<uint16_t>(fi.pos);
+  st.pattern = static_cast<uint16_t>(fi.pattern);
+  st.row = static_cast<uint16_t>(fi.row);
+  st.loops = static_cast<uint16_t>(fi.loop_count);
+  pb.frames.push_back(FrameMark{pb.rendered, st});
+  const auto* bytes = static_cast<const uint8_t*>(fi.buffer);
+  pb.pending.insert(pb.pending.end(), bytes, bytes + fi.buffer_size);
+  pb.rendered += fi.buffer_size / pb.bytes_per_frame;
+}
+
+void Deliver(int64_t upto) {
+  int64_t count = std::min(upto, pb.rendered) - pb.delivered;
+  if (count <= 0) return;
+  size_t bytes = static_cast<size_t>(count) * pb.bytes_per_frame;
+  pc::HostHooks& host = pc::Host();
+  if (host.audio_rendered) host.audio_rendered(pb.pending.data(), bytes, pb.format);
+  if (pb.to_device && host.audio_write) host.audio_write(pb.pending.data(), bytes);
+  pb.pending.erase(pb.pending.begin(), pb.pending.begin() + static_cast<ptrdiff_t>(bytes));
+  pb.delivered += count;
+}
+
+// Brings rendering, delivery and the status up to time t.
+void RunUntil(pc::MachineNs t) {
+  if (!pb.playing) return;
+  int64_t now_sample = SamplesBy(t);
+  int64_t ahead_sample = SamplesBy(t + Lead());
+  // Render until the frame holding the sample that must be ahead is complete.
+  while (pb.rendered <= ahead_sample) RenderFrame();
+  Deliver(ahead_sample);
+  while (pb.frames.size() > 1 && pb.frames[1].first_sample <= now_sample) pb.frames.pop_front();
+  pb.status = pb.frames.front().status;
+}
+
+pc::MachineNs NextEvent() {
+  if (!pb.playing) return pc::kNever;
+  // The next frame start, sounding or to be rendered ahead.
+  int64_t next_sounding = pb.frames.size() > 1 ? pb.frames[1].first_sample : pb.rendered;
+  pc::MachineNs t = SampleTime(next_sounding);
+  pc::MachineNs lead = Lead();
+  if (lead > 0) t = std::min(t, SampleTime(pb.rendered) - lead);
+  return std::max(t, pc::Now() + 1);
+}
+
+}  // namespace
+
+bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error) {
+  if (!pb.ctx) pb.ctx = xmp_create_context();
+  if (!pb.ctx) {
+    *error = "Not enough memory";
+    return false;
+  }
+  int r = xmp_load_module_from_memory(pb.ctx, bytes.data(), static_cast<long>(bytes.size()));
+  if (r != 0) {
+    *error = "Invalid module file";
+    return false;
+  }
+  pb.loaded = true;
+  return true;
+}
+
+void PlaybackUnload() {
+  PlaybackStop();
+  if (pb.ctx) {
+    if (pb.loaded) xmp_release_module(pb.ctx);
+    xmp_free_context(pb.ctx);
+  }
+  pb = PlaybackState{};
+}
+
+bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* error) {
+  if (!pb.loaded) {
+    *error = "Module not loaded";
+    return false;
+  }
+  int flags = 0;
+  if (format.bits == 8) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
+  if (format.channels == 1) flags |= XMP_FORMAT_MONO;
+  if (xmp_start_player(pb.ctx, format.rate_hz, flags) != 0) {
+    *error = "Unable to start the module player";
+    return false;
+  }
+  pb.format = format;
+  pb.to_device = to_device;
+  pb.bytes_per_frame = format.channels * format.bits / 8;
+  pb.start = pc::Now();
+  pb.rendered = pb.delivered = 0;
+  pb.pending.clear();
+  pb.frames.clear();
+  pb.playing = true;
+  RenderFrame();
+  pb.status = pb.frames.front().status;
+  pc::AttachTimedDevice(pc::kSlotMusic, pc::TimedDevice{NextEvent, RunUntil});
+  RunUntil(pc::Now());
+  return true;
+}
+
+void PlaybackStop() {
+  if (!pb.playing) return;
+  pb.playing = false;
+  pc::DetachTimedDevice(pc::kSlotMusic);
+  xmp_end_player(pb.ctx);
+}
+
+bool PlaybackPlaying() { return pb.playing; }
+
+PlayerStatus& PlaybackStatus() { return pb.status; }
+
+}  // namespace kit

@@ -1,0 +1,24 @@
+// Playing a module in machine time with libxmp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/player.h"
+#include "pc/host.h"
+
+namespace kit {
+
+// Loads a module from its bytes; false (with a message) when libxmp cannot.
+bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error);
+void PlaybackUnload();
+// Starts the loaded module at the current machine time in the given format.
+bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* error);
+void PlaybackStop();
+bool PlaybackPlaying();
+
+// The status of what sounds at the current machine time.
+PlayerStatus& PlaybackStatus();
+
+}  // namespace kit

@@ -1,0 +1,31 @@
+// The kit's settings: what the set-up screens choose and PlayerInit uses.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+enum class OutputMode { kStereo16, kMono16, kStereo8, kMono8 };
+
+constexpr std::array<int, 5> kMixingRates = {11025, 22050, 32000, 44100, 48000};
+constexpr int kDefaultMixingRate = 44100;
+
+struct KitSettings {
+  int card = 0;  // index into SoundCards(); the last entry is "No Sound"
+  int mixing_rate_hz = kDefaultMixingRate;
+  OutputMode output_mode = OutputMode::kStereo16;
+};
+
+KitSettings& Settings();
+
+// The sound cards to choose from: the host's outputs by name, then "No Sound".
+std::vector<std::string> SoundCards();
+bool IsNoSound(int card);
+
+int OutputChannels(OutputMode mode);
+int OutputBits(OutputMode mode);
+const char* OutputModeName(OutputMode mode);
+
+}  // namespace kit

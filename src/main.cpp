@@ -1,0 +1,58 @@
+// moltra: the show on an emulated PC, in a window or headless.
+#include <time.h>
+
+#include <iostream>
+
+#include "control/program.h"
+#include "host/headless/headless_host.h"
+#include "host/options.h"
+#include "host/session.h"
+#include "pc/dos_exit.h"
+#include "pc/machine.h"
+
+namespace {
+
+constexpr int kUsageExitCode = 64;  // EX_USAGE
+
+int LocalSecondsSinceMidnight() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    std::cerr << "moltra: " << error << "\n\n" << UsageText();
+    return kUsageExitCode;
+  }
+  if (options.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "moltra " MOLTRA_VERSION "\n";
+    return 0;
+  }
+
+  pc::MachineConfig config;
+  config.free_memory_kb = options.memory_kb;
+  config.time_of_day_s = options.time_of_day_s.value_or(LocalSecondsSinceMidnight());
+  config.random_seed = options.seed;
+  pc::PowerOn(config);
+
+  if (!StartSession(options, &error)) {
+    std::cerr << "moltra: " << error << '\n';
+    return 1;
+  }
+  if (!options.headless) std::cout << "moltra: this build has no window yet; running headless.\n";
+  StartHeadlessHost(options);
+  InstallSignalHandlers();
+  int exit_code = pc::RunProgram(ProgramEntry);
+  EndSession();
+  return exit_code;
+}

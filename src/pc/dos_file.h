@@ -1,0 +1,27 @@
+// DOS file handles: open for reading, seek from the start, read, close. Failures
+// carry the DOS error numbers: 2 file not found, 3 path not found, 4 too many
+// open files, 5 access denied.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/memory_block.h"
+
+namespace pc {
+
+struct DosResult {
+  int error = 0;       // 0 on success
+  uint32_t value = 0;  // handle, new position, or bytes read
+};
+
+DosResult DosOpenRead(const char* name);
+DosResult DosSeek(uint32_t handle, uint32_t offset);
+// Reads count bytes to offset of the block (the offset wraps in the block).
+DosResult DosRead(uint32_t handle, Block destination, uint16_t offset, uint16_t count);
+// Reads into plain memory of the program (a table of its own).
+DosResult DosReadInto(uint32_t handle, uint8_t* destination, uint16_t count);
+DosResult DosClose(uint32_t handle);
+
+void CloseAllDosFiles();
+
+}  // namespace pc

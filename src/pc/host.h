@@ -1,0 +1,75 @@
+// The seam between the emulated PC and the program that hosts it.
+//
+// A host (a window, or the headless test bench) fills in these hooks; the machine
+// calls them and never touches a window, a file or the wall clock itself. Every
+// hook is optional: an empty one does nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/machine_time.h"
+
+namespace pc {
+
+struct AudioFormat {
+  int rate_hz = 44100;
+  int channels = 2;      // 1 or 2
+  int bits = 16;         // 8 (unsigned) or 16 (signed)
+};
+
+struct HostHooks {
+  // Pacing: called by Idle() with the time of the next event. A real-time host
+  // sleeps until the wall clock reaches it and returns it; it may return earlier
+  // when host input arrived (after scheduling that input). Empty: no pacing.
+  std::function<MachineNs(MachineNs target)> pace;
+
+  // Host events in machine time: scripted keys, screenshots. next_event is the
+  // time of the next one after Now(); run_until runs those due.
+  std::function<MachineNs()> next_event;
+  std::function<void(MachineNs t)> run_until;
+
+  // Called after every event: window events, signals. May end the run.
+  std::function<void()> poll;
+
+  // At every retrace start: a display frame is ready (ScanOutFrame reads it).
+  std::function<void()> display_frame;
+
+  // The text screen.
+  std::function<void()> console_clear;
+  std::function<void(std::string_view line)> console_line;
+  // Text mode was set: the graphics display has ended.
+  std::function<void()> text_mode;
+
+  // Sound output. audio_outputs lists the host's outputs by name; audio_open
+  // opens one (an index into that list) and returns false when it cannot;
+  // audio_write takes interleaved samples in the opened format.
+  std::function<std::vector<std::string>()> audio_outputs;
+  std::function<bool(int output, const AudioFormat& format)> audio_open;
+  std::function<void(const void* samples, size_t bytes)> audio_write;
+  std::function<void()> audio_close;
+  // How far ahead of what is heard the music must be rendered (the output queue).
+  std::function<MachineNs()> audio_lead;
+  // Samples the player rendered in machine time, whether or not a device plays
+  // them (the recorder takes them here): interleaved, in the opened format.
+  std::function<void(const void* samples, size_t bytes, const AudioFormat& format)> audio_rendered;
+
+  // One JSON line of the trace.
+  std::function<void(std::string_view json)> trace;
+
+  // The terminal for the kit's set-up screens: true when standard input is a terminal.
+  std::function<bool()> has_terminal;
+};
+
+// The hooks in force; the host sets them before the program starts.
+HostHooks& Host();
+
+// Wrappers used by the machine.
+MachineNs HostPace(MachineNs target);
+void HostPoll();
+
+}  // namespace pc

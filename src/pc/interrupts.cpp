@@ -1,0 +1,26 @@
+#include "pc/interrupts.h"
+
+#include <array>
+
+#include "pc/keyboard.h"
+
+namespace pc {
+namespace {
+
+std::array<InterruptHandler, 256> vectors{};
+
+}  // namespace
+
+InterruptHandler DosGetVector(uint8_t vector) { return vectors[vector]; }
+void DosSetVector(uint8_t vector, InterruptHandler handler) { vectors[vector] = handler; }
+
+void RaiseInterrupt(uint8_t vector) {
+  if (vectors[vector]) vectors[vector]();
+}
+
+void ResetInterrupts() {
+  vectors.fill(nullptr);
+  vectors[9] = BiosKeyboardHandler;
+}
+
+}  // namespace pc

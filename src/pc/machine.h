@@ -1,0 +1,19 @@
+// Switching the emulated PC on: every part of it back to its power-on state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "pc/dos_memory.h"
+
+namespace pc {
+
+struct MachineConfig {
+  int free_memory_kb = kDefaultFreeMemoryKb;  // conventional memory for DOS blocks
+  int time_of_day_s = 0;                      // the BIOS clock at power-on
+  std::optional<uint32_t> random_seed;        // fixed seed for the runtime's generator
+};
+
+void PowerOn(const MachineConfig& config);
+
+}  // namespace pc

@@ -1,0 +1,87 @@
+#include "pc/machine_time.h"
+
+#include <array>
+
+#include "pc/bios_timer.h"
+#include "pc/host.h"
+#include "pc/vga.h"
+
+namespace pc {
+namespace {
+
+struct TimeState {
+  MachineNs now = 0;
+  MachineNs next_event = 0;  // cached minimum over all sources
+  bool next_valid = false;
+  std::array<TimedDevice, kTimedDeviceSlots> devices{};
+};
+TimeState time_state;
+
+MachineNs ComputeNextEvent() {
+  MachineNs next = std::min(NextTimerTickTime(), NextRetraceEventTime());
+  for (const TimedDevice& d : time_state.devices) {
+    if (d.next_event) next = std::min(next, d.next_event());
+  }
+  return next;
+}
+
+void RunEventsAt(MachineNs t) {
+  RunTimerUntil(t);
+  RunRetraceUntil(t);
+  for (const TimedDevice& d : time_state.devices) {
+    if (d.run_until) d.run_until(t);
+  }
+  HostPoll();
+}
+
+}  // namespace
+
+MachineNs CeilDiv(__int128 num, __int128 den) {
+  return static_cast<MachineNs>((num + den - 1) / den);
+}
+
+MachineNs Now() { return time_state.now; }
+
+MachineNs NextEventTime() {
+  if (!time_state.next_valid) {
+    time_state.next_event = ComputeNextEvent();
+    time_state.next_valid = true;
+  }
+  return time_state.next_event;
+}
+
+void RescheduleEvents() { time_state.next_valid = false; }
+
+void AdvanceTo(MachineNs t) {
+  while (NextEventTime() <= t) {
+    MachineNs e = NextEventTime();
+    if (e > time_state.now) time_state.now = e;
+    time_state.next_valid = false;
+    RunEventsAt(time_state.now);
+  }
+  if (t > time_state.now) time_state.now = t;
+}
+
+void AdvanceBy(MachineNs dt) { AdvanceTo(time_state.now + dt); }
+
+void Idle() {
+  MachineNs target = NextEventTime();
+  // A paced host sleeps until the wall clock reaches the event; it may wake early
+  // for host input, which it schedules at the time it arrived.
+  MachineNs reached = HostPace(target);
+  AdvanceTo(std::min(reached, NextEventTime()));
+}
+
+void AttachTimedDevice(int slot, TimedDevice device) {
+  time_state.devices.at(slot) = device;
+  RescheduleEvents();
+}
+
+void DetachTimedDevice(int slot) {
+  time_state.devices.at(slot) = TimedDevice{};
+  RescheduleEvents();
+}
+
+void ResetMachineTime() { time_state = TimeState{}; }
+
+}  // namespace pc

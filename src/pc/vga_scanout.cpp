@@ -1,0 +1,37 @@
+// One display frame as the monitor receives it: each of the 400 visible scan lines
+// shows the pixel row that the maximum scan line register puts there, through the
+// DAC as it stands at that moment.
+#include <algorithm>
+
+#include "pc/vga.h"
+
+namespace pc {
+
+int ScanLineRow(int scan_line) {
+  const uint8_t max_scan_line = Vga().crtc[9];
+  int row = scan_line;
+  if (max_scan_line & 0x80) row /= 2;  // scan doubling
+  return row / ((max_scan_line & 0x1F) + 1);
+}
+
+void ScanOutFrame(uint32_t* pixels) {
+  const VgaState& vga = Vga();
+  if (vga.mode != 0x13) {
+    std::fill(pixels, pixels + kScanWidth * kScanLines, 0u);  // text is on the console
+    return;
+  }
+  std::array<uint32_t, 256> rgb;
+  for (int i = 0; i < 256; ++i) {
+    rgb[i] = static_cast<uint32_t>(Dac6To8(vga.dac[i * 3])) << 16 |
+             static_cast<uint32_t>(Dac6To8(vga.dac[i * 3 + 1])) << 8 | Dac6To8(vga.dac[i * 3 + 2]);
+  }
+  for (int line = 0; line < kScanLines; ++line) {
+    uint16_t offset = static_cast<uint16_t>(ScanLineRow(line) * kScanWidth);  // wraps in the 64 KiB
+    uint32_t* out = pixels + line * kScanWidth;
+    for (int x = 0; x < kScanWidth; ++x) {
+      out[x] = rgb[vga.memory[static_cast<uint16_t>(offset + x)] & vga.pel_mask];
+    }
+  }
+}
+
+}  // namespace pc
