@@ -66,7 +66,7 @@ void DosTerminate(int exit_code, std::string_view after_exit) {
   throw ProgramEnd{exit_code};
 }
 
-int RunProgram(void (*entry)()) {
+int RunProgram(const std::function<void()>& entry) {
   try {
     entry();
     DosTerminate(0);

@@ -7,6 +7,7 @@
 // exit code.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ bool DosTerminating();
 
 // Runs the program entry to its end; returns the exit code it terminated with
 // (0 when it returned normally).
-int RunProgram(void (*entry)());
+int RunProgram(const std::function<void()>& entry);
 
 void ResetDosExit();
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <string>
 
 namespace pc {
 namespace {
@@ -27,6 +28,14 @@ int DosErrorFromErrno(int e) {
   }
 }
 
+bool ParentExists(const char* name) {
+  std::string path(name);
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  struct stat st{};
+  return ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int* Slot(uint32_t handle) {
   // Handles 0..4 are the standard devices; ours start at 5.
   if (handle < 5 || handle >= 5 + kMaxHandles || handles[handle - 5] < 0) return nullptr;
@@ -45,7 +54,11 @@ DosResult DosOpenRead(const char* name) {
   }
   if (slot < 0) return {4, 0};
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {DosErrorFromErrno(errno), 0};
+  if (fd < 0) {
+    int error = DosErrorFromErrno(errno);
+    if (error == 2 && !ParentExists(name)) error = 3;  // a folder on the way is missing
+    return {error, 0};
+  }
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

@@ -1,0 +1,83 @@
+#include "harness.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "control/demo_state.h"
+#include "kit/player.h"
+#include "pc/dos_exit.h"
+#include "pc/host.h"
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+Bench::Bench(const pc::MachineConfig& config) {
+  pc::PowerOn(config);
+  ResetShowState();
+  pc::HostHooks& host = pc::Host();
+  host = pc::HostHooks{};
+  host.console_clear = [this] { console.push_back("<clear>"); };
+  host.console_line = [this](std::string_view line) { console.emplace_back(line); };
+  host.trace = [this](std::string_view json) { trace.emplace_back(json); };
+  host.display_frame = [this] { ++retraces; };
+}
+
+Bench::~Bench() {
+  kit::PlayerClose();
+  pc::Host() = pc::HostHooks{};
+}
+
+int Bench::Run(const std::function<void()>& fn) { return pc::RunProgram(fn); }
+
+int Bench::CountEvents(const std::string& event) const {
+  int n = 0;
+  const std::string key = "\"event\":\"" + event + "\"";
+  for (const std::string& line : trace) n += line.find(key) != std::string::npos;
+  return n;
+}
+
+DataDir::DataDir() {
+  char tmpl[] = "/tmp/moltra-test-XXXXXX";
+  path = mkdtemp(tmpl);
+  for (const char* name : {"moltra.dat", "vexa.s3m"}) {
+    fs::copy_file(fs::path(MOLTRA_DATA_DIR) / name, fs::path(path) / name);
+  }
+}
+
+DataDir::~DataDir() {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+ProcessResult RunMoltra(const std::string& dir, const std::string& args) {
+  ProcessResult result;
+  std::string out = dir + "/.stdout", err = dir + "/.stderr";
+  std::string command = "cd '" + dir + "' && '" MOLTRA_BINARY "' " + args + " </dev/null >'" + out + "' 2>'" + err + "'";
+  int status = std::system(command.c_str());
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
+  return result;
+}
+
+}  // namespace test

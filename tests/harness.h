@@ -1,0 +1,52 @@
+// The headless test bench: a freshly switched-on machine with the show's state at
+// zero, the console and the trace captured in memory, and helpers to run a piece
+// of the show in machine time or the whole program as a process.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/machine_time.h"
+
+namespace test {
+
+struct Bench {
+  std::vector<std::string> console;  // lines written; "<clear>" for a clear
+  std::vector<std::string> trace;    // JSON lines
+  int retraces = 0;
+
+  explicit Bench(const pc::MachineConfig& config = {});
+  ~Bench();
+
+  // Runs fn as the program would (an EndRun inside ends it); returns the exit code.
+  int Run(const std::function<void()>& fn);
+  // Counts trace lines with "event":"name".
+  int CountEvents(const std::string& event) const;
+};
+
+// Seconds to machine time.
+constexpr pc::MachineNs Seconds(double s) { return static_cast<pc::MachineNs>(s * 1e9); }
+
+// A scratch folder holding copies of the generated data files, removed afterwards.
+struct DataDir {
+  std::string path;
+  DataDir();
+  ~DataDir();
+  std::string File(const std::string& name) const { return path + "/" + name; }
+};
+
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the moltra program in dir with the arguments (a shell-quoted string).
+ProcessResult RunMoltra(const std::string& dir, const std::string& args);
+
+std::string ReadFile(const std::string& path);
+std::vector<std::string> ReadLines(const std::string& path);
+
+}  // namespace test
