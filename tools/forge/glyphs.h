@@ -1,0 +1,27 @@
+// The letter shapes of the show, drawn on a grid of at most 5 columns by 7 rows. The font chunk
+// scales them up into its glyph cells; pictures that carry lettering scale them further.
+#pragma once
+
+#include <string_view>
+
+namespace forge {
+
+inline constexpr int kGlyphCount = 52;
+inline constexpr int kDesignRows = 7;
+inline constexpr int kDesignMaxColumns = 5;
+
+struct GlyphDesign {
+  const char* name;     // what the glyph shows, for messages
+  int columns;          // 1..5
+  const char* rows;     // kDesignRows rows of `columns` marks, '#' set and '.' clear, split by '|'
+  bool set(int column, int row) const;
+};
+
+// Glyphs 1..52 in font order: ! ' ( ) * , - . /  0-9  : ; ? @  A-Z  Å Ä Ö.
+const GlyphDesign& glyph_design(int number);
+
+// The design for a character of the show's texts (capitals, digits, the font's punctuation and
+// the code page 437 bytes of Å, Ä, Ö); nullptr for anything else, a space included.
+const GlyphDesign* glyph_for_char(unsigned char c);
+
+}  // namespace forge

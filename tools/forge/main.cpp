@@ -1,0 +1,64 @@
+// forge OUTDIR: writes the show's data files, OUTDIR/moltra.dat and OUTDIR/vexa.s3m, the same
+// bytes on every run. Each file is written beside its final name and renamed into place, so an
+// interrupted run never leaves a half-written file that looks new.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "dat_layout.h"
+#include "s3m_writer.h"
+#include "song.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool write_file(const fs::path& path, const forge::Bytes& bytes) {
+  const fs::path temp = path.string() + ".part";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "forge: cannot create %s: %s\n", temp.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int write_errno = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    write_errno = errno;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "forge: cannot write %s: %s\n", temp.c_str(), std::strerror(write_errno));
+    std::remove(temp.c_str());
+    return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) {
+    std::fprintf(stderr, "forge: cannot rename %s to %s: %s\n", temp.c_str(), path.c_str(),
+                 ec.message().c_str());
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: forge OUTDIR\n  writes OUTDIR/moltra.dat and OUTDIR/vexa.s3m\n");
+    return 2;
+  }
+  const fs::path out = argv[1];
+  try {
+    if (!write_file(out / "moltra.dat", forge::dat::assemble())) return 1;
+    if (!write_file(out / "vexa.s3m", forge::s3m::write_module(forge::make_song()))) return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "forge: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
