@@ -1,3 +1,5 @@
 #include "scenes/scenes.h"
 
 void RunPlane() {}
+
+void ResetPlaneState() {}

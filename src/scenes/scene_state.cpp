@@ -1,3 +1,15 @@
+#include "scenes/point_cloud.h"
 #include "scenes/scenes.h"
 
-void ResetSceneState() {}
+void ResetSceneState() {
+  ResetPointCloudState();
+  ResetTitleState();
+  ResetPlaneState();
+  ResetMirrorState();
+  ResetZoomState();
+  ResetGreetingsState();
+  ResetVoxelState();
+  ResetWarpState();
+  ResetCreditsState();
+  ResetFinaleState();
+}

@@ -12,5 +12,16 @@ void RunWarp();
 void RunCredits();
 void RunFinale();
 
-// Every scene's state back to its start-of-program zero.
+// Every scene's state back to its start-of-program zero (for tests that run the
+// show more than once in one process). Each scene file defines its own.
 void ResetSceneState();
+void ResetTitleState();
+void ResetPlaneState();
+void ResetMirrorState();
+void ResetZoomState();
+void ResetGreetingsState();
+void ResetVoxelState();
+void ResetWarpState();
+void ResetCreditsState();
+void ResetFinaleState();
+

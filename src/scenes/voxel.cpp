@@ -1,3 +1,5 @@
 #include "scenes/scenes.h"
 
 void RunVoxel() {}
+
+void ResetVoxelState() {}
