@@ -80,7 +80,7 @@ Sound bass() {
   const double f0 = rate / period;
   const int harmonics = static_cast<int>(0.45 * rate / f0);
   const std::size_t settle = frames(0.35, kBassRate);  // after this the sound is exactly periodic
-  const double cutoff_end = 380.0, cutoff_start = 2600.0, sustain = 0.72;
+  const double cutoff_end = 620.0, cutoff_start = 3000.0, sustain = 0.72;
 
   // Every partial lands on this table, so the steady part repeats exactly.
   const SineTable table(period);
