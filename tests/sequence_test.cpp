@@ -88,10 +88,12 @@ TEST(Sequence, EscPressedAndReleasedWhileWaitingForTheMusicHasNoEffect) {
 TEST(Sequence, ARunFromJustBeforeMidnightDoesNotStall) {
   test::DataDir dir;
   test::ProcessResult r = test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 23:59:58 --trace t.json");
+  test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 12:00:00 --trace noon.json");
   EXPECT_EQ(r.exit_code, 0);
   Trace trace(dir.File("t.json"));
   EXPECT_EQ(trace.Matching("position").size(), 4u);
-  EXPECT_LT(Trace::Time(trace.lines.back()), 80.0);
+  // As long as a run at noon, give or take the phase of the first tick.
+  EXPECT_NEAR(Trace::Time(trace.lines.back()), Trace::Time(Trace(dir.File("noon.json")).lines.back()), 0.06);
 }
 
 struct BadInput {
