@@ -26,9 +26,18 @@ enum CreditText {
 };
 
 constexpr const char* kCreditTexts[kTextSlotCount] = {
-    "CREDITS:", "CODE", "CARVONTI", "TORVIK", "SUNA", "GFX", "MUSIC", "HALVERON",
+    "CREDITS:",
+    "CODE",
+    "CARVONTI",
+    "TORVIK",
+    "SUNA",
+    "GFX",
+    "MUSIC",
+    "HALVERON",
     "PLAYER:        MIDAS",  // eight spaces: 20 characters, a full slot
-    "VELDORAM", "DENIES", "KNOWLEDGE"};
+    "VELDORAM",
+    "DENIES",
+    "KNOWLEDGE"};
 
 constexpr int16_t kRoleColumn = 20;   // role words start here
 constexpr int16_t kNameColumn = 159;  // names start at the screen's middle, not centred

@@ -80,9 +80,9 @@ void BlurBand() {
       // In place, so the left neighbour is already blurred and a uniform area of
       // v comes out v - 2 after the band's first pixel. Row 150 is read, never written.
       const uint16_t p = static_cast<uint16_t>(y * 320 + x);
-      const uint16_t s = static_cast<uint16_t>(frame[p] + frame[static_cast<uint16_t>(p + 1)] +
-                                               frame[static_cast<uint16_t>(p - 1)] +
-                                               frame[static_cast<uint16_t>(p + 320)]);
+      const uint16_t s =
+          static_cast<uint16_t>(frame[p] + frame[static_cast<uint16_t>(p + 1)] + frame[static_cast<uint16_t>(p - 1)] +
+                                frame[static_cast<uint16_t>(p + 320)]);
       uint16_t v = s / 4;
       if (v > 0) --v;
       frame[p] = static_cast<uint8_t>(v);

@@ -50,14 +50,24 @@ double ring(V2 p, V2 top_left, V2 bottom_right, double h, const double (&r)[4]) 
 // Letter widths as fractions of the cap height: condensed, for a long name on a short banner.
 double letter_width(unsigned char c, double cap) {
   switch (c) {
-    case 'E': return 0.35 * cap;
-    case 'L': return 0.325 * cap;
-    case 'M': return 0.54 * cap;
-    case 'A': case 'D': case 'O': case 'R': case 'V': return 0.432 * cap;
-    case ' ': return 0.3 * cap;
+    case 'E':
+      return 0.35 * cap;
+    case 'L':
+      return 0.325 * cap;
+    case 'M':
+      return 0.54 * cap;
+    case 'A':
+    case 'D':
+    case 'O':
+    case 'R':
+    case 'V':
+      return 0.432 * cap;
+    case ' ':
+      return 0.3 * cap;
     default: {
       const GlyphDesign* d = glyph_for_char(c);
-      if (!d) throw std::invalid_argument(std::string("no logo letter for ") + static_cast<char>(c));
+      if (!d)
+        throw std::invalid_argument(std::string("no logo letter for ") + static_cast<char>(c));
       return d->columns * cap / kDesignRows;
     }
   }
@@ -70,7 +80,8 @@ double letter(unsigned char c, V2 p, double w, double H, double s) {
   double d;
   switch (c) {
     case 'A':
-      d = min2(ring(p, {l, t}, {r, H + w}, h, {round, round, 0, 0}), stroke(p, {l, 0.58 * H}, {r, 0.58 * H}, h));
+      d = min2(ring(p, {l, t}, {r, H + w}, h, {round, round, 0, 0}),
+               stroke(p, {l, 0.58 * H}, {r, 0.58 * H}, h));
       break;
     case 'D':
       d = ring(p, {l, t}, {r, b}, h, {0, round, 0, round});
@@ -93,8 +104,9 @@ double letter(unsigned char c, V2 p, double w, double H, double s) {
       break;
     case 'R': {
       const double bowl = 0.56 * H;
-      d = min2(min2(stroke(p, {l, t}, {l, b}, h), ring(p, {l, t}, {r, bowl}, h, {0, round, 0, round})),
-               stroke(p, {w / 2, bowl}, {r, b}, h));
+      d = min2(
+          min2(stroke(p, {l, t}, {l, b}, h), ring(p, {l, t}, {r, bowl}, h, {0, round, 0, round})),
+          stroke(p, {w / 2, bowl}, {r, b}, h));
       break;
     }
     case 'V':

@@ -33,11 +33,14 @@ struct LogoPixel {
 
 class LogoImage {
  public:
-  LogoImage(int width, int height) : width_(width), pixels_(static_cast<std::size_t>(width) * height) {}
+  LogoImage(int width, int height)
+      : width_(width), pixels_(static_cast<std::size_t>(width) * height) {}
   int width() const { return width_; }
   int height() const { return static_cast<int>(pixels_.size()) / width_; }
   LogoPixel& at(int x, int y) { return pixels_.at(static_cast<std::size_t>(y) * width_ + x); }
-  const LogoPixel& at(int x, int y) const { return pixels_.at(static_cast<std::size_t>(y) * width_ + x); }
+  const LogoPixel& at(int x, int y) const {
+    return pixels_.at(static_cast<std::size_t>(y) * width_ + x);
+  }
 
  private:
   int width_;

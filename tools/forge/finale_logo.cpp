@@ -19,6 +19,19 @@ constexpr int kUnread = 4;
 constexpr int kFaceFirst = 100, kFaceLast = 255;  // chrome: dark horizon band to white
 constexpr int kRimFirst = 30, kRimLast = 68;      // the outline: shadowed to lit
 
+int brightness(Rgb c) { return 30 * c.r + 59 * c.g + 11 * c.b; }
+
+// Each component is rounded on its own, so blue may step down at an entry where red and green do
+// not step up; blue is held back there, so that no entry is darker than the one before.
+void never_darker(Palette& p) {
+  for (int i = 1; i < Palette::kEntries; ++i) {
+    const Rgb before = p.get(i - 1);
+    Rgb c = p.get(i);
+    while (brightness(c) < brightness(before) && c.b < before.b) ++c.b;
+    p.set(i, c);
+  }
+}
+
 }  // namespace
 
 Bytes finale_logo() {
@@ -51,6 +64,7 @@ Bytes finale_palette() {
            {200, {63, 52, 20}},
            {230, {63, 59, 40}},
            {255, {63, 63, 63}}});
+  never_darker(p);
   return p.bytes();
 }
 
