@@ -65,8 +65,9 @@ TEST(Sequence, TwoRunsWithTheSameSeedAndTimeAreIdentical) {
 
 TEST(Sequence, EscHeldEndsTheRunAtTheNextTest) {
   test::DataDir dir;
-  // Held through the wait for position 2: seen by the first test after it.
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@5+20 --trace t.json");
+  // Pressed after the title and its fade (about 17.2 s), held through the wait for
+  // position 2 (17.45 s): seen by the first test after it.
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@17.25+3 --trace t.json");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "\n");
   Trace trace(dir.File("t.json"));
