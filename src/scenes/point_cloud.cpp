@@ -42,7 +42,8 @@ void ProjectPointCloud(uint8_t a, uint8_t b, uint8_t c) {
 void PlotPointCloud(int32_t top) {
   for (int i = 0; i < 256; ++i) {
     int32_t x = ProjectedPoints.X[i], y = ProjectedPoints.Y[i];
-    if (x >= 0 && x <= 319 && y >= top && y <= 199) {
+    // Row 0 bounds the plot too, whatever top is: RowOffset has rows 0..199 only.
+    if (x >= 0 && x <= 319 && y >= top && y >= 0 && y <= 199) {
       demo.ScreenBuffer[static_cast<uint16_t>(demo.RowOffset[y] + x)] = kCloudColor;
     }
   }
