@@ -129,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_directory(d.File("moltra.dat"));
                  },
                  "", 5, "\nRuntime error 005 at FontChunk of moltra\\.dat .*\\.\n"},
+        BadInput{"FontOfHeightZero",
+                 [](auto& d) {
+                   std::fstream f(d.File("moltra.dat"), std::ios::in | std::ios::out | std::ios::binary);
+                   f.seekp(1);
+                   f.put(0);
+                 },
+                 "", 13, "\nRuntime error 013 at FontChunk of moltra\\.dat: glyph height 0\\.\n"},
         BadInput{"TooLittleMemory", [](auto&) {}, "--memory 100", 8, "Not enough memory\\.\n\n"},
         BadInput{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", 1,
                  "\nMIDAS Error: File does not exist\n"},
