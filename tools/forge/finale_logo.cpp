@@ -1,6 +1,8 @@
 // The finale logo and palette. The logo is the group's name in the opening picture's chrome
 // treatment, drawn in the upper part of the finale palette with a dark outline on black; the
 // palette darkens smoothly to black at index 0 because the finale blurs toward 0.
+#include <algorithm>
+
 #include "chunks.h"
 #include "lettering.h"
 #include "palette.h"
@@ -32,8 +34,8 @@ Bytes finale_logo() {
       }
     }
   }
-  Bytes out(kUnread, 0);
-  out.insert(out.end(), pic.bytes().begin(), pic.bytes().end());
+  Bytes out(kUnread + pic.bytes().size(), 0);
+  std::copy(pic.bytes().begin(), pic.bytes().end(), out.begin() + kUnread);
   return out;
 }
 
