@@ -5,9 +5,9 @@
 ProjectedPointArrays ProjectedPoints;
 
 int16_t ScaledSum(int p, int q, int r, int s) {
-  // Each sum is formed in 32 bits: the 16-bit sum of the original wrapped for
-  // points far from the centre and put them at a wrong place. C++ division
-  // truncates toward zero, as the design divides (not an arithmetic shift).
+  // Each sum is formed in 32 bits: a 16-bit sum wraps for points far from the
+  // centre and puts them at a wrong place. C++ division truncates toward zero
+  // (an arithmetic shift would not).
   int32_t sum = static_cast<int32_t>(p) * q + static_cast<int32_t>(r) * s;
   return static_cast<int16_t>(sum / 256);
 }
