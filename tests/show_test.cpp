@@ -23,7 +23,7 @@ struct SceneFrames {
 // In running order. Set `built` as each scene lands.
 // clang-format off
 const SceneFrames kScenes[] = {
-    {"RunTitle",     310,  -1, false},
+    {"RunTitle",     310, 310, true},
     {"RunPlane",     255,  -1, false},
     {"RunMirror",    284,  -1, false},
     {"RunZoom",      286,  -1, false},

@@ -45,11 +45,7 @@ constexpr int16_t kHeadingRow = 40;
 
 void Draw(int16_t x, int16_t y, CreditText text) { DrawText(x, y, demo.TextSlots[text].data()); }
 
-void DrawCentred(int16_t y, CreditText text) {
-  // The width is taken as unsigned 16-bit and halved with truncation.
-  const uint16_t width = demo.TextWidths[text];
-  Draw(static_cast<int16_t>(159 - width / 2), y, text);
-}
+void DrawCentred(int16_t y, CreditText text) { Draw(CentredPen(demo.TextWidths[text]), y, text); }
 
 void DrawHeading() { DrawCentred(kHeadingRow, kHeading); }
 
@@ -67,11 +63,7 @@ void ShowRolePage(CreditText role, CreditText name) {
 
 void RunCredits() {
   for (int i = 0; i < kTextSlotCount; ++i) SetTextSlot(i, kCreditTexts[i]);
-  // Measured at the top-left corner; the frame is cleared before anything is shown.
-  for (int i = 0; i < kTextSlotCount; ++i) {
-    DrawText(0, 0, demo.TextSlots[i].data());
-    demo.TextWidths[i] = demo.TextWidths[kEndColumnSlot];
-  }
+  MeasureTextSlots(kTextSlotCount);  // at the top-left corner: cleared before anything is shown
   ClearFrame();
 
   // Page 1: the heading alone for a moment, then the code credits.
