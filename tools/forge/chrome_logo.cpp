@@ -184,7 +184,7 @@ double environment(double t) {
   return 0.05 + 0.6 * dm::smoothstep(0.62, 1.15, t);
 }
 
-// The chrome face at p, d pixels inside the edge (d > 0).
+// The chrome face at p, `inside` pixels in from its edge.
 double chrome(const Layout& layout, const LogoStyle& s, V2 p, double inside) {
   // A rounded bevel: the surface leans outward near the edge, flat beyond s.bevel.
   const double k = inside < s.bevel ? 2.0 * (1.0 - inside / s.bevel) * 0.9 : 0.0;

@@ -3,7 +3,7 @@
 // every index: night blue, violet, magenta, then a warm climb through rose, orange and gold to
 // white. The chrome logo sits in the ramp's upper range and its outline in the violet below, so
 // as the blur averages and darkens the letters they melt down the ramp smoothly to black, and the
-// particles fly in violet to pink.
+// particles fly out in pink that cools to violet.
 #include <algorithm>
 
 #include "chrome_logo.h"
