@@ -3,15 +3,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "control/demo_state.h"
+#include "host/png_writer.h"
 #include "kit/player.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
+#include "pc/vga.h"
 
 namespace test {
 
@@ -53,6 +56,21 @@ DataDir::DataDir() {
 DataDir::~DataDir() {
   std::error_code ec;
   fs::remove_all(path, ec);
+}
+
+std::vector<uint32_t> DisplayFrame() {
+  std::vector<uint32_t> frame(pc::kScanWidth * pc::kScanLines);
+  pc::ScanOutFrame(frame.data());
+  return frame;
+}
+
+void SaveDisplayFrame(const std::vector<uint32_t>& frame, const std::string& name) {
+  const char* dir = std::getenv("MOLTRA_FRAMES_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  std::string error;
+  if (!WriteRgbPng(std::string(dir) + "/" + name + ".png", frame.data(), pc::kScanWidth, pc::kScanLines, &error)) {
+    std::fprintf(stderr, "display frame %s: %s\n", name.c_str(), error.c_str());
+  }
 }
 
 std::string ReadFile(const std::string& path) {

@@ -3,6 +3,7 @@
 // of the show in machine time or the whole program as a process.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ struct ProcessResult {
 
 // Runs the moltra program in dir with the arguments (a shell-quoted string).
 ProcessResult RunMoltra(const std::string& dir, const std::string& args);
+
+// The display frame the monitor shows now (pc::ScanOutFrame): 320x400, 0x00RRGGBB.
+std::vector<uint32_t> DisplayFrame();
+// Writes a display frame as NAME.png into the folder $MOLTRA_FRAMES_DIR names, when
+// it is set, to look at; otherwise does nothing.
+void SaveDisplayFrame(const std::vector<uint32_t>& frame, const std::string& name);
 
 std::string ReadFile(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);
