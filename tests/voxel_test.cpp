@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -180,6 +181,17 @@ TEST_F(Flight, SixPhasesOf451FramesAndTheCameraAtTheEndOfEach) {
   EXPECT_EQ(after_frame[351].height, 2);
   EXPECT_EQ(after_frame[352].height, 4);
   EXPECT_EQ(height_map.heights_drawn, 65536u);  // the map was built first
+}
+
+TEST_F(Flight, EscHeldAtTheStartEndsTheRunAfterTheFirstFrame) {
+  // Phase 1 tests Esc after drawing (an Esc that comes during a frame's wait is
+  // seen inside SyncFrame, in every phase).
+  demo.KeyDown[1] = 0x80;
+  EXPECT_EQ(bench_.Run(RunVoxel), 0);
+  EXPECT_EQ(bench_.CountEvents("sync"), 0);
+  EXPECT_EQ(voxel.CameraHeight, 254);
+  EXPECT_EQ(height_map.heights_drawn, 65536u);
+  EXPECT_LT(*std::min_element(voxel.OcclusionRows.begin(), voxel.OcclusionRows.end()), 200);  // drawn
 }
 
 TEST_F(Flight, EveryDisplayFrameKeepsTheEdgesAndTheRowsOutsideTheStrip) {
