@@ -27,7 +27,7 @@ constexpr int kRibs = 5;
 constexpr double kPanelColumns = 16.0;
 constexpr double kLampPitch = 32.0, kLampOffset = 8.0, kLampRadius = 3.2;
 constexpr double kConduitPitch = 64.0, kConduitOffset = 40.0, kConduitHalfWidth = 3.6;
-constexpr double kFadeRows = 24.0;
+constexpr double kFadeRows = 12.0;
 
 enum class Material { kMetal, kLamp, kConduit };
 
