@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "control/demo_state.h"
+#include "control/startup.h"
+#include "gfx/screen.h"
 #include "host/png_writer.h"
 #include "kit/player.h"
 #include "pc/dos_exit.h"
@@ -57,6 +59,19 @@ DataDir::~DataDir() {
   std::error_code ec;
   fs::remove_all(path, ec);
 }
+
+void SceneMachine::SetUp() {
+  AllocateBlocks();
+  BuildTables();
+  SetGraphicsMode();
+}
+
+void StartedShow::SetUp() {
+  ASSERT_EQ(chdir(data_.path.c_str()), 0);
+  StartUp();
+}
+
+void StartedShow::TearDown() { ASSERT_EQ(chdir("/"), 0); }
 
 std::vector<uint32_t> DisplayFrame() {
   std::vector<uint32_t> frame(pc::kScanWidth * pc::kScanLines);

@@ -4,19 +4,16 @@
 #include <numeric>
 
 #include "control/demo_state.h"
-#include "control/startup.h"
 #include "harness.h"
 #include "scenes/height_map.h"
 
 namespace {
 
-class HeightMap : public ::testing::Test {
+class HeightMap : public test::SceneMachine {
  protected:
-  void SetUp() override { AllocateBlocks(); }
   uint8_t At(int x, int y) const {
     return demo.WorkBufferA[HeightMapCell(static_cast<uint16_t>(x), static_cast<uint16_t>(y))];
   }
-  test::Bench bench_;
 };
 
 TEST_F(HeightMap, EveryCellIsWrittenOnceWithAHeightIn35To250) {

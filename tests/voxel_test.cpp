@@ -1,7 +1,6 @@
 // The voxel landscape flight: RenderLandscape on made-up maps, where its samples
 // land and what they read; the whole flight with its phases, palette and display.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -20,12 +19,8 @@
 
 namespace {
 
-class Landscape : public ::testing::Test {
+class Landscape : public test::SceneMachine {
  protected:
-  void SetUp() override {
-    AllocateBlocks();
-    SetGraphicsMode();
-  }
   // Map cell (column x, row z) := height(x, z).
   void FillMap(const std::function<uint8_t(int x, int z)>& height) {
     for (int z = 0; z < 256; ++z) {
@@ -40,7 +35,6 @@ class Landscape : public ::testing::Test {
   static uint8_t At(int screen_row, int column) {
     return pc::Vga().memory[kStripVideoOffset + 320 * (screen_row - kStripTopRow) + column];
   }
-  test::Bench bench_;
 };
 
 TEST_F(Landscape, TheNearestDistancesNeverReachTheStrip) {
@@ -141,18 +135,14 @@ TEST_F(Landscape, TheStripLandsOnVideoRows35To134AndIsClearedAfter) {
 
 // The whole scene, as the sequence calls it: after the greetings, ScreenBuffer
 // cleared and every colour black, the music playing.
-class Flight : public ::testing::Test {
+class Flight : public test::StartedShow {
  protected:
   void SetUp() override {
-    ASSERT_EQ(chdir(data_.path.c_str()), 0);
-    StartUp();
+    StartedShow::SetUp();
     SetGraphicsMode();
     ClearFrame();
     Blackout();
   }
-  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
-  test::DataDir data_;
-  test::Bench bench_;
 };
 
 TEST_F(Flight, SixPhasesOf451FramesAndTheCameraAtTheEndOfEach) {

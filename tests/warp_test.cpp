@@ -29,15 +29,7 @@ const std::string& DataFile() {
 }
 uint8_t DataByte(uint32_t offset) { return static_cast<uint8_t>(DataFile().at(offset)); }
 
-class WarpPieces : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AllocateBlocks();
-    BuildTables();
-    SetGraphicsMode();
-  }
-  test::Bench bench_;
-};
+class WarpPieces : public test::SceneMachine {};
 
 TEST_F(WarpPieces, TheBendMovesEachRunByASixtyFourthOfTheSine) {
   // Byte i of WarpTexture holds a value that differs from its neighbours'.
@@ -84,17 +76,13 @@ TEST_F(WarpPieces, TheLookupIndexWrapsAt65536) {
 
 // The scene as the sequence calls it: mode 13h set again after the flight, whose
 // height map is still in WorkBufferA, the music playing.
-class WarpScene : public ::testing::Test {
+class WarpScene : public test::StartedShow {
  protected:
   void SetUp() override {
-    ASSERT_EQ(chdir(data_.path.c_str()), 0);
-    StartUp();
+    StartedShow::SetUp();
     BuildHeightMap();
     SetGraphicsMode();
   }
-  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
-  test::DataDir data_;
-  test::Bench bench_;
 };
 
 TEST_F(WarpScene, TwoHundredFramesInItsOwnBlock) {
