@@ -65,8 +65,9 @@ TEST(Sequence, TwoRunsWithTheSameSeedAndTimeAreIdentical) {
 
 TEST(Sequence, EscHeldEndsTheRunAtTheNextTest) {
   test::DataDir dir;
-  // Held through the wait for position 2: seen by the first test after it.
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@5+20 --trace t.json");
+  // Pressed after the title and its fade (about 17.2 s), held through the wait for
+  // position 2 (17.45 s): seen by the first test after it.
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@17.25+3 --trace t.json");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "\n");
   Trace trace(dir.File("t.json"));
@@ -130,6 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_directory(d.File("moltra.dat"));
                  },
                  "", 5, "\nRuntime error 005 at FontChunk of moltra\\.dat .*\\.\n"},
+        BadInput{"FontOfHeightZero",
+                 [](auto& d) {
+                   std::fstream f(d.File("moltra.dat"), std::ios::in | std::ios::out | std::ios::binary);
+                   f.seekp(1);
+                   f.put(0);
+                 },
+                 "", 13, "\nRuntime error 013 at FontChunk of moltra\\.dat: glyph height 0\\.\n"},
         BadInput{"TooLittleMemory", [](auto&) {}, "--memory 100", 8, "Not enough memory\\.\n\n"},
         BadInput{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", 1,
                  "\nMIDAS Error: File does not exist\n"},
