@@ -28,8 +28,10 @@ void RepackPicture() {
   uint16_t n = 0;
   for (int row = 0; row < kTextureRows; ++row) {
     for (int col = 0; col < kPictureWidth; ++col) {
-      if (col < kTextureWidth) demo.WorkBufferB[static_cast<uint16_t>(kTextureWidth * row + col)] = demo.WorkBufferA[n];
-      ++n;
+      if (col < kTextureWidth) {
+        demo.WorkBufferB[static_cast<uint16_t>(kTextureWidth * row + col)] = demo.WorkBufferA[n];
+      }
+      ++n;  // for every column
     }
   }
 }

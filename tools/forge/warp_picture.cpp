@@ -43,19 +43,14 @@ double ring_distance(double u, double pitch, double offset) {
   return t < pitch - t ? t : pitch - t;
 }
 
-// Signed distance along the depth to the nearest rib centre, and that rib's index.
-double rib_offset(double v, int* rib) {
-  int best = 0;
-  double best_d = 1e9;
+// Signed distance along the depth from the nearest rib centre.
+double rib_offset(double v) {
+  double best = 1e9;
   for (int k = 0; k < kRibs; ++k) {
-    double d = v - (kRibFirst + k * kRibPitch);
-    if ((d < 0 ? -d : d) < (best_d < 0 ? -best_d : best_d)) {
-      best_d = d;
-      best = k;
-    }
+    const double d = v - (kRibFirst + k * kRibPitch);
+    if ((d < 0 ? -d : d) < (best < 0 ? -best : best)) best = d;
   }
-  *rib = best;
-  return best_d;
+  return best;
 }
 
 // The lit sections meet the black rows of the texture without an edge.
@@ -64,8 +59,7 @@ double section_fade(double v) {
 }
 
 Shade wall(double u, double v) {
-  int rib = 0;
-  const double dv = rib_offset(v, &rib);
+  const double dv = rib_offset(v);
   const double adv = dv < 0 ? -dv : dv;
   const double conduit_du = ring_distance(u, kConduitPitch, kConduitOffset);
   const double lamp_du = ring_distance(u, kLampPitch, kLampOffset);
