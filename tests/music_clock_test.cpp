@@ -1,7 +1,6 @@
 // The timed waits: WaitMillis on the BIOS ticks, SyncFrame against the music,
 // WaitForPosition.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "control/demo_state.h"
 #include "control/music_clock.h"
@@ -55,16 +54,7 @@ TEST(MusicClock, EscHeldEndsTheWaitAtTheNextPoll) {
 }
 
 // Runs with the generated module playing, as StartUp leaves it.
-class WithMusic : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(chdir(data_.path.c_str()), 0);
-    StartUp();
-  }
-  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
-  test::DataDir data_;
-  test::Bench bench_;
-};
+class WithMusic : public test::StartedShow {};
 
 TEST_F(WithMusic, SyncFrameWaitsToTheNextTickWhenTheMusicHasNotMoved) {
   bench_.Run([] {
