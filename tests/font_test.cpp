@@ -164,7 +164,9 @@ TEST_F(SmallFont, RowsOutsideTheFrameAreNeverWritten) {
       const bool written = Span(sy).first >= 0;
       rows_written += written;
       // Every row written is the glyph's row that lands there.
-      if (written) EXPECT_EQ(At(11, sy), Pixel(g, sy - y, 1)) << y;
+      if (written) {
+        EXPECT_EQ(At(11, sy), Pixel(g, sy - y, 1)) << y;
+      }
     }
     EXPECT_EQ(rows_written, std::max(0, std::min(200, y + kH) - std::max(0, y))) << y;
   }

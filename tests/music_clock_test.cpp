@@ -35,7 +35,9 @@ TEST(MusicClock, WaitMillisEndsAtTheFirstTickWhoseCountExceedsTheWait) {
     bench.Run([&] { WaitMillis(c.ms); });
     EXPECT_EQ(pc::BiosTickCount() - start, c.ticks) << c.ms;
     EXPECT_EQ(pc::Now(), pc::TimerTickTime(3 + c.ticks)) << c.ms;
-    if (c.ms == 3000) EXPECT_NEAR((pc::Now() - t0) / 1e9, 3.0, 0.03);
+    if (c.ms == 3000) {
+      EXPECT_NEAR((pc::Now() - t0) / 1e9, 3.0, 0.03);
+    }
   }
 }
 
