@@ -259,6 +259,17 @@ TEST(Soundtrack, TheShowMeetsEveryPositionItWaitsFor) {
     EXPECT_LE(when - t.end.at(c.scene), 1.0) << c.scene;
     EXPECT_NEAR(t.end.at(c.scene), c.expected_end, kTick) << c.scene << " no longer ends where the song expects";
   }
+  // After position 8 the times add up from scene to scene, so they are only comparable once
+  // every scene from the greetings on is built.
+  const char* later[] = {"RunGreetings", "RunVoxel", "RunWarp", "RunCredits", "RunFinale"};
+  bool all_built = true;
+  for (const char* s : later) all_built = all_built && t.end.count(s) && t.end.at(s) - t.begin.at(s) >= 1.0;
+  if (all_built) {
+    ++checked;
+    const double ends[] = {show::kGreetingsEnd, show::kVoxelEnd, show::kWarpEnd, show::kCreditsEnd, show::kFinaleEnd};
+    for (int i = 0; i < 5; ++i)
+      EXPECT_NEAR(t.end.at(later[i]), ends[i], kTick) << later[i] << " no longer ends where the song expects";
+  }
   if (checked == 0) GTEST_SKIP() << "the scenes before the waits are not built yet";
 }
 
