@@ -177,6 +177,29 @@ std::vector<char> ReadModule() {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+unsigned U16(const std::vector<char>& b, std::size_t at) {
+  return static_cast<unsigned char>(b.at(at)) | (static_cast<unsigned char>(b.at(at + 1)) << 8);
+}
+
+TEST(Soundtrack, StaysWithinScreamTracker3Limits) {
+  const std::vector<char> b = ReadModule();
+  ASSERT_GE(b.size(), 96u);
+  int channels = 0;
+  for (int ch = 0; ch < 32; ++ch) channels += static_cast<unsigned char>(b[64 + ch]) < 16;
+  EXPECT_GE(channels, 1);
+  EXPECT_LE(channels, 16);
+  const unsigned orders = U16(b, 32), samples = U16(b, 34);
+  for (unsigned s = 0; s < samples; ++s) {
+    const std::size_t h = 16u * U16(b, 96 + orders + 2 * s);
+    const unsigned long length = U16(b, h + 16) | (static_cast<unsigned long>(U16(b, h + 18)) << 16);
+    const bool sixteen = b.at(h + 31) & 4;
+    EXPECT_LE(length * (sixteen ? 2 : 1), 64000u) << "sample " << s << " is longer than the tracker keeps";
+    const unsigned c2spd = U16(b, h + 32);
+    EXPECT_EQ(U16(b, h + 34), 0u) << "sample " << s << ": C2Spd above 65535";
+    EXPECT_GE(c2spd, 8363u / 2) << "sample " << s;
+  }
+}
+
 std::string Metadata(openmpt_module* m, const char* key) {
   const char* v = openmpt_module_get_metadata(m, key);
   std::string s = v ? v : "";

@@ -111,6 +111,14 @@ Section title() {
           pad_parts(std::string(kHome) + " " + kTurn, 34) +
               Parts{{kArpChannel, arp(kHome, "0.1.2.3.4.3.2.1.", 26) + arp(kTurn, "0123432101234321", 30)},
                     {kBassChannel, bars_rest(4) + bass(kTurn, "R.............^.", 36)},
+                    // The bell outlines the theme's first notes under the group's name.
+                    {kLeadChannel, bars_rest(4) + score::notes(phrase({
+                                       "A-5 ... ... ...  F-5 ... ... ...  D-5 ... ... ...  ... ... ... ...",   // Dm
+                                       "D-5 ... ... ...  F-5 ... ... ...  Bb5 ... ... ...  A-5 ... ... ...",   // Bb
+                                       "G-5 ... ... ...  Bb5 ... ... ...  D-6 ... ... ...  C-6 ... ... ...",   // Gm
+                                       "C#6 ... ... ...  ... ... ... ...  E-5 ... ... ...  ... ... ... ...",   // A
+                                   }),
+                                                                 bell_voice(30))},
                     {kKickChannel, bars_rest(5) + kick("b...............") + bars_rest(2)},
                     {kFxChannel, bars_rest(5) + fx("c...............") + bars_rest(1) + fx("..r.............")}}};
 }

@@ -122,7 +122,7 @@ Sound bell() {
   // falls from bright to mellow, and a faint high tine at 14 times the pitch for the strike.
   const std::uint32_t rate = kToneRate;
   const double f = rate / 64.0;
-  const std::size_t length = frames(1.2, rate);
+  const std::size_t length = frames(0.95, rate);  // 63.6 KB: within a tracker sample
   Signal x(length);
   for (std::size_t n = 0; n < length; ++n) {
     const double t = static_cast<double>(n) / rate;
@@ -131,7 +131,7 @@ Sound bell() {
     const double body = dm::sin(dm::kTwoPi * f * t + mod);
     const double tine = 0.25 * dm::sin(dm::kTwoPi * 14.0 * f * t) * dm::exp(-t / 0.03);
     const double attack = t < 0.002 ? t / 0.002 : 1.0;
-    x[n] = (body * dm::exp(-t / 0.5) + tine) * attack * dm::smoothstep(1.2, 0.9, t);
+    x[n] = (body * dm::exp(-t / 0.45) + tine) * attack * dm::smoothstep(0.95, 0.7, t);
   }
   return finish(std::move(x), rate);
 }
