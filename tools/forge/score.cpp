@@ -10,8 +10,8 @@ namespace {
 
 // A fade within one row: 12 volume steps on each of the five ticks after the first.
 constexpr std::uint8_t kRelease = 0x0C;
-// Vibrato: speed 4, depth 5 (a little under a quarter tone).
-constexpr std::uint8_t kVibrato = 0x45;
+// Vibrato: speed 4 (about three cycles a second at these tempi), depth 3 (some 50 cents each way).
+constexpr std::uint8_t kVibrato = 0x43;
 // Tone portamento faster than any interval a pad voice moves: the new pitch is reached on the
 // row's second tick.
 constexpr std::uint8_t kGlideAtOnce = 0xFF;
