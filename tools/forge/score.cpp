@@ -102,6 +102,21 @@ std::vector<std::vector<int>> voicings(const Chord& c, int voices, int low) {
   return out;
 }
 
+// The root of the chord at or above `low`.
+int lowest_root(const Chord& c, int low) { return low + (c.root - low % 12 + 12) % 12; }
+
+// One character of the pattern a row, started afresh at every chord: step(chord, character)
+// gives the row's cell.
+template <typename Step>
+Track over_chords(const std::vector<Chord>& progression, std::string_view pattern, const char* what, Step step) {
+  const std::string steps_of = layout_free(pattern);
+  if (steps_of.empty()) throw std::invalid_argument(std::string("empty ") + what);
+  Track t;
+  for (const Chord& c : progression)
+    for (int r = 0; r < chord_rows(c); ++r) t.push_back(step(c, steps_of[static_cast<std::size_t>(r) % steps_of.size()]));
+  return t;
+}
+
 }  // namespace
 
 Track operator+(Track a, const Track& b) {
@@ -259,50 +274,31 @@ std::vector<Track> pad(const std::vector<Chord>& progression, int voices, int lo
 }
 
 Track arpeggio(const std::vector<Chord>& progression, std::string_view pattern, int base, const Voice& voice) {
-  const std::string steps_of = layout_free(pattern);
-  if (steps_of.empty()) throw std::invalid_argument("empty arpeggio pattern");
-  Track t;
-  for (const Chord& c : progression) {
-    const int root = base + (c.root - base % 12 + 12) % 12;
+  return over_chords(progression, pattern, "arpeggio", [&](const Chord& c, char ch) {
+    if (ch == '.') return s3m::Cell{};
+    if (ch < '0' || ch > '9') throw std::invalid_argument(std::string("unknown arpeggio step: ") + ch);
+    const int k = ch - '0';
     const int n = static_cast<int>(c.intervals.size());
-    for (int r = 0; r < chord_rows(c); ++r) {
-      const char ch = steps_of[static_cast<std::size_t>(r) % steps_of.size()];
-      if (ch == '.') {
-        t.emplace_back();
-      } else if (ch >= '0' && ch <= '9') {
-        const int k = ch - '0';
-        t.push_back(strike(root + c.intervals[k % n] + 12 * (k / n), voice, voice.volume));
-      } else {
-        throw std::invalid_argument(std::string("unknown arpeggio step: ") + ch);
-      }
-    }
-  }
-  return t;
+    return strike(lowest_root(c, base) + c.intervals[k % n] + 12 * (k / n), voice, voice.volume);
+  });
 }
 
 Track bassline(const std::vector<Chord>& progression, std::string_view rhythm, int low, const Voice& voice) {
-  const std::string steps_of = layout_free(rhythm);
-  if (steps_of.empty()) throw std::invalid_argument("empty bass rhythm");
-  Track t;
-  for (const Chord& c : progression) {
-    const int root = low + (c.root - low % 12 + 12) % 12;
+  return over_chords(progression, rhythm, "bass rhythm", [&](const Chord& c, char ch) {
+    const int root = lowest_root(c, low);
     const int third = c.intervals.size() > 1 ? c.intervals[1] : 4;
     const int seventh = std::find(c.intervals.begin(), c.intervals.end(), 11) != c.intervals.end() ? 11 : 10;
-    for (int r = 0; r < chord_rows(c); ++r) {
-      const char ch = steps_of[static_cast<std::size_t>(r) % steps_of.size()];
-      switch (ch) {
-        case '.': t.emplace_back(); break;
-        case '^': t.push_back(release()); break;
-        case 'R': t.push_back(strike(root, voice, voice.volume)); break;
-        case 'o': t.push_back(strike(root + 12, voice, voice.volume)); break;
-        case '5': t.push_back(strike(root + 7, voice, voice.volume)); break;
-        case '3': t.push_back(strike(root + third, voice, voice.volume)); break;
-        case '7': t.push_back(strike(root + seventh, voice, voice.volume)); break;
-        default: throw std::invalid_argument(std::string("unknown bass step: ") + ch);
-      }
+    switch (ch) {
+      case '.': return s3m::Cell{};
+      case '^': return release();
+      case 'R': return strike(root, voice, voice.volume);
+      case 'o': return strike(root + 12, voice, voice.volume);
+      case '5': return strike(root + 7, voice, voice.volume);
+      case '3': return strike(root + third, voice, voice.volume);
+      case '7': return strike(root + seventh, voice, voice.volume);
+      default: throw std::invalid_argument(std::string("unknown bass step: ") + ch);
     }
-  }
-  return t;
+  });
 }
 
 Track fade_out(Track track, int from, int to, std::uint8_t per_tick) {
