@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kW = 320, kH = 200;
 constexpr int kFirst = 1, kLast = 249;  // 0 and 250..255 are near black in the scene
+constexpr double kPixelAspect = 1.2;    // a pixel is seen 1.2 times as tall as wide
 
 struct Ball {
   double x, y, r;
@@ -21,7 +22,7 @@ constexpr Ball kBalls[] = {{86, 92, 62}, {226, 124, 54}, {168, 34, 36}, {36, 168
 
 // The rings: a triangle wave of the distance from the centre, in the lower part of the range.
 double rings(double x, double y) {
-  const double t = dm::sqrt((x - 160) * (x - 160) + (y - 100) * (y - 100)) / 50.0;
+  const double t = dm::sqrt((x - 160) * (x - 160) + (y - 100) * (y - 100) * kPixelAspect * kPixelAspect) / 50.0;
   const double f = t - dm::floor(t);
   return 0.45 * (f < 0.5 ? 2 * f : 2 - 2 * f);
 }
@@ -30,7 +31,7 @@ double rings(double x, double y) {
 double value(double x, double y) {
   double v = rings(x, y);
   for (const Ball& b : kBalls) {
-    const double dx = (x - b.x) / b.r, dy = (y - b.y) / b.r, d2 = dx * dx + dy * dy;
+    const double dx = (x - b.x) / b.r, dy = (y - b.y) * kPixelAspect / b.r, d2 = dx * dx + dy * dy;
     if (d2 >= 1) continue;
     const double dz = dm::sqrt(1 - d2);
     double light = -0.45 * dx - 0.6 * dy + 0.66 * dz;  // toward the upper left, in front

@@ -19,6 +19,9 @@ using namespace opening;
 constexpr int kW = 320, kH = 200;
 constexpr int kHorizon = 134;
 constexpr double kSunX = 160, kSunY = 118, kSunR = 42;
+// A pixel of 320 x 200 is seen 1.2 times as tall as wide on the 4:3 screen: round shapes are
+// drawn squeezed by that much.
+constexpr double kPixelAspect = 1.2;
 constexpr int kLogoLeft = 8, kLogoTop = 10, kLogoW = 304, kLogoH = 66;
 
 // Smooth 1-D noise in [0, 1]: random values at the integers, eased in between.
@@ -50,14 +53,14 @@ std::uint8_t on_ramp(double v, int first, int last, int x, int y) { return dithe
 // The sky with the sun's glow; v runs from the top of the sky (0) to the horizon (1).
 std::uint8_t sky(int x, int y) {
   const double v = static_cast<double>(y) / kHorizon;
-  const double d = dm::sqrt((x - kSunX) * (x - kSunX) + (y - kSunY) * (y - kSunY) * 1.6);
+  const double d = dm::sqrt((x - kSunX) * (x - kSunX) + (y - kSunY) * (y - kSunY) * kPixelAspect * kPixelAspect);
   const double glow = d > kSunR ? 0.38 * dm::exp(-(d - kSunR) / 38.0) : 0.38;
   return on_ramp(dm::pow(v, 1.7) * 0.9 + glow, kSkyFirst, kSkyLast, x, y);
 }
 
 // The sun, banded in its lower half as it sinks; false where a band lets the sky through.
 bool sun(int x, int y, std::uint8_t* c) {
-  const double dx = x + 0.5 - kSunX, dy = y + 0.5 - kSunY;
+  const double dx = x + 0.5 - kSunX, dy = (y + 0.5 - kSunY) * kPixelAspect;
   if (dx * dx + dy * dy > kSunR * kSunR) return false;
   const double t = (dy + kSunR) / (2 * kSunR);  // 0 at the top
   if (t > 0.3) {

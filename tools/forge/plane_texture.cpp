@@ -18,6 +18,9 @@ constexpr double kCx = 79.5, kCy = 49.5;
 constexpr double kRingOuter = 46, kRingInner = 37;
 constexpr double kDiamond = 14;  // half the diagonal of a stone
 constexpr int kSamples = 4;
+// Square-on, 132 x 80 texels fill the 4:3 screen, so a texel is seen about 1.24 times as tall as
+// wide: the design is drawn squeezed by that much, to look round in that view.
+constexpr double kTexelAspect = (3.0 / 80) / (4.0 / 132);
 
 struct Shade {
   int first, last;  // the ramp
@@ -114,7 +117,7 @@ Bytes plane_texture() {
       Shade samples[kSamples * kSamples];
       int n = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) samples[n++] = texel(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples);
+        for (int sx = 0; sx < kSamples; ++sx) samples[n++] = texel(x + (sx + 0.5) / kSamples, kCy + (y + (sy + 0.5) / kSamples - kCy) * kTexelAspect);
       }
       int best = 0, best_count = 0;
       for (int i = 0; i < n; ++i) {
