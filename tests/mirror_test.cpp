@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "control/demo_state.h"
 #include "control/exit.h"
@@ -124,7 +125,9 @@ TEST_F(Mirror, EachScrollBoundIsDrawnForOneFrameBeforeTheTurn) {
     EXPECT_EQ(frames_at(c.axis, c.bound), c.frames) << c.bound;
     for (int f : c.frames) {
       EXPECT_EQ(c.axis[f - 1], c.inside) << c.bound << " at frame " << f;
-      if (f + 1 < kMirrorXorFrames) EXPECT_EQ(c.axis[f + 1], c.inside) << c.bound << " at frame " << f;
+      if (f + 1 < kMirrorXorFrames) {
+        EXPECT_EQ(c.axis[f + 1], c.inside) << c.bound << " at frame " << f;
+      }
     }
   }
   EXPECT_EQ(*std::min_element(xs.begin(), xs.end()), 54);
@@ -248,5 +251,52 @@ TEST(MirrorMemory, ARefusedBlockEndsTheRunBeforeAnythingIsDrawn) {
   EXPECT_EQ(pc::Vga().dac, dac);
   EXPECT_EQ(pc::Now(), 0);
 }
+
+// The whole program as a process, with the free memory set so that start-up gets
+// its blocks and the scene may or may not get its own.
+const std::string kMemoryRun = "--headless --seed 3 --time-of-day 12:00:00";
+
+struct MemoryCase {
+  int kb;
+  int exit_code;
+  std::string out;
+  bool mirror_begins;
+};
+
+class MirrorMemoryRun : public ::testing::TestWithParam<MemoryCase> {};
+
+// Start-up takes 12913 paragraphs (201.8 KB), the mirror 4096 more (265.8 KB in all).
+TEST_P(MirrorMemoryRun, TheMirrorsOwnBlockIsRefusedBetweenStartUpAndItsNeed) {
+  const MemoryCase& c = GetParam();
+  test::DataDir dir;
+  test::ProcessResult r =
+      test::RunMoltra(dir.path, kMemoryRun + " --memory " + std::to_string(c.kb) + " --trace t.json");
+  EXPECT_EQ(r.exit_code, c.exit_code) << c.kb;
+  EXPECT_EQ(r.out, c.out) << c.kb;
+  const std::vector<std::string> lines = test::ReadLines(dir.File("t.json"));
+  bool in_mirror = false, began = false;
+  int drawn = 0;
+  for (const std::string& l : lines) {
+    if (l.find("\"name\":\"RunMirror\",\"phase\":\"begin\"") != std::string::npos) in_mirror = began = true;
+    if (l.find("\"name\":\"RunMirror\",\"phase\":\"end\"") != std::string::npos) in_mirror = false;
+    if (in_mirror && (l.find("\"present\"") != std::string::npos || l.find("\"sync\"") != std::string::npos)) {
+      ++drawn;
+    }
+  }
+  EXPECT_EQ(began, c.mirror_begins) << c.kb;
+  if (c.exit_code == 8 && began) {
+    EXPECT_EQ(drawn, 0) << "nothing drawn by the scene";
+    EXPECT_NE(lines.back().find("\"event\":\"exit\",\"code\":8"), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find("\"name\":\"RunMirror\",\"phase\":\"begin\""), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mirror, MirrorMemoryRun,
+                         ::testing::Values(MemoryCase{201, 8, "Not enough memory.\n\n", false},
+                                           MemoryCase{202, 8, "Not enough memory.\n\n", true},
+                                           MemoryCase{256, 8, "Not enough memory.\n\n", true},
+                                           MemoryCase{265, 8, "Not enough memory.\n\n", true},
+                                           MemoryCase{266, 0, "\n", true}),
+                         [](const auto& info) { return std::to_string(info.param.kb) + "KB"; });
 
 }  // namespace

@@ -116,7 +116,9 @@ TEST_F(Plane, TheRectangleSwingsAndTurnsOnlyWhileFar) {
   // Frame 1 is the nearest view; once past 78 on the first climb it never comes that near again.
   for (int f = 2; f < kPlaneFrames; ++f) {
     EXPECT_GT(frames[f].distance, 58) << f;
-    if (f >= 11) EXPECT_GE(frames[f].distance, 78) << f;
+    if (f >= 11) {
+      EXPECT_GE(frames[f].distance, 78) << f;
+    }
     EXPECT_LE(frames[f].distance, 152) << f;
     const bool turned = frames[f].a != frames[f - 1].a;
     EXPECT_EQ(turned, frames[f - 1].distance > 90) << f;

@@ -1,23 +1,21 @@
-// A scene's test bed: the generated data files in the current folder, StartUp
-// done (blocks, tables, the music playing, the keyboard handler) and mode 13h
-// set, as the sequence leaves things before a scene. Every trace line is kept
-// with the machine time and the display frames counted when it was written.
+// A scene's test bed: StartUp done in a folder with the data files (the blocks,
+// the tables, the keyboard handler, the music playing) and mode 13h set, as the
+// sequence leaves things before a scene. Every trace line is kept with the
+// machine time and the display frames counted when it was written.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "control/startup.h"
 #include "gfx/screen.h"
 #include "harness.h"
 #include "pc/host.h"
 
 namespace test {
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public StartedShow {
  protected:
   struct Event {
     std::string json;
@@ -26,14 +24,12 @@ class SceneTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    ASSERT_EQ(chdir(data_.path.c_str()), 0);
     pc::Host().trace = [this](std::string_view json) {
       events_.push_back(Event{std::string(json), pc::Now(), bench_.retraces});
     };
-    StartUp();
+    StartedShow::SetUp();
     SetGraphicsMode();
   }
-  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
 
   std::vector<Event> Matching(const std::string& event) const {
     std::vector<Event> out;
@@ -43,8 +39,6 @@ class SceneTest : public ::testing::Test {
     return out;
   }
 
-  DataDir data_;
-  Bench bench_;
   std::vector<Event> events_;
 };
 

@@ -65,8 +65,9 @@ TEST(Sequence, TwoRunsWithTheSameSeedAndTimeAreIdentical) {
 
 TEST(Sequence, EscHeldEndsTheRunAtTheNextTest) {
   test::DataDir dir;
-  // Held through the wait for position 2: seen by the first test after it.
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@5+20 --trace t.json");
+  // Pressed after the title and its fade (about 17.2 s), held through the wait for
+  // position 2 (17.45 s): seen by the first test after it.
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@17.25+3 --trace t.json");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "\n");
   Trace trace(dir.File("t.json"));
@@ -102,10 +103,12 @@ TEST(Sequence, EscPressedAndReleasedWhileWaitingForTheMusicHasNoEffect) {
 TEST(Sequence, ARunFromJustBeforeMidnightDoesNotStall) {
   test::DataDir dir;
   test::ProcessResult r = test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 23:59:58 --trace t.json");
+  test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 12:00:00 --trace noon.json");
   EXPECT_EQ(r.exit_code, 0);
   Trace trace(dir.File("t.json"));
   EXPECT_EQ(trace.Matching("position").size(), 4u);
-  EXPECT_LT(Trace::Time(trace.lines.back()), 80.0);
+  // As long as a run at noon, give or take the phase of the first tick.
+  EXPECT_NEAR(Trace::Time(trace.lines.back()), Trace::Time(Trace(dir.File("noon.json")).lines.back()), 0.06);
 }
 
 struct BadInput {
@@ -142,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_directory(d.File("moltra.dat"));
                  },
                  "", 5, "\nRuntime error 005 at FontChunk of moltra\\.dat .*\\.\n"},
+        BadInput{"FontOfHeightZero",
+                 [](auto& d) {
+                   std::fstream f(d.File("moltra.dat"), std::ios::in | std::ios::out | std::ios::binary);
+                   f.seekp(1);
+                   f.put(0);
+                 },
+                 "", 13, "\nRuntime error 013 at FontChunk of moltra\\.dat: glyph height 0\\.\n"},
         BadInput{"TooLittleMemory", [](auto&) {}, "--memory 100", 8, "Not enough memory\\.\n\n"},
         BadInput{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", 1,
                  "\nMIDAS Error: File does not exist\n"},

@@ -1,8 +1,10 @@
+#include "scenes/height_map.h"
 #include "scenes/point_cloud.h"
 #include "scenes/scenes.h"
 
 void ResetSceneState() {
   ResetPointCloudState();
+  ResetHeightMapState();
   ResetTitleState();
   ResetPlaneState();
   ResetMirrorState();

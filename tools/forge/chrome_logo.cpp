@@ -1,6 +1,7 @@
 #include "chrome_logo.h"
 
-#include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "detmath.h"
 #include "glyphs.h"
@@ -8,244 +9,246 @@
 namespace forge {
 namespace {
 
-// Letter space: cap height 1, y down from the top of the capitals.
 struct V2 {
   double x, y;
 };
 
-constexpr double kStroke = 0.25;   // stroke weight
-constexpr double kCorner = 0.06;   // outer corner rounding of straight strokes
-constexpr double kBowl = 0.42;     // outer radius of round letters
-constexpr double kGap = 0.14;      // space between letters
-constexpr double kSpace = 0.40;    // advance of a space
-constexpr int kSamples = 4;        // per pixel and axis
+double length(double x, double y) { return dm::sqrt(x * x + y * y); }
+double max2(double a, double b) { return a > b ? a : b; }
+double min2(double a, double b) { return a < b ? a : b; }
+double abs1(double a) { return a < 0 ? -a : a; }
 
-double len(double x, double y) { return dm::sqrt(x * x + y * y); }
-
-// A box from (x0, y0) to (x1, y1) with a radius for each corner (top left, top right, bottom left,
-// bottom right); negative inside.
-double box(V2 p, double x0, double y0, double x1, double y1, double tl, double tr, double bl, double br) {
-  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-  const double r = p.x > cx ? (p.y > cy ? br : tr) : (p.y > cy ? bl : tl);
-  const double qx = (p.x > cx ? p.x - cx : cx - p.x) - (x1 - x0) / 2 + r;
-  const double qy = (p.y > cy ? p.y - cy : cy - p.y) - (y1 - y0) / 2 + r;
-  return std::min(std::max(qx, qy), 0.0) + len(std::max(qx, 0.0), std::max(qy, 0.0)) - r;
+// Exact distance to an axis-aligned box with rounded corners; half is the half size and r the
+// corner radius of the quadrant p lies in: {left-top, right-top, left-bottom, right-bottom}
+// (y grows downward).
+double round_box(V2 p, V2 centre, V2 half, const double (&r)[4]) {
+  double px = p.x - centre.x, py = p.y - centre.y;
+  double rr = r[(px > 0 ? 1 : 0) + (py > 0 ? 2 : 0)];
+  double qx = abs1(px) - half.x + rr, qy = abs1(py) - half.y + rr;
+  return min2(max2(qx, qy), 0.0) + length(max2(qx, 0.0), max2(qy, 0.0)) - rr;
 }
 
-double box(V2 p, double x0, double y0, double x1, double y1, double r = kCorner) {
-  return box(p, x0, y0, x1, y1, r, r, r, r);
+double box(V2 p, V2 centre, V2 half) { return round_box(p, centre, half, {0, 0, 0, 0}); }
+
+// A straight stroke of half-width h from a to b with square ends reaching h beyond both.
+double stroke(V2 p, V2 a, V2 b, double h) {
+  double dx = b.x - a.x, dy = b.y - a.y, len = length(dx, dy);
+  double ux = dx / len, uy = dy / len;
+  double along = (p.x - a.x) * ux + (p.y - a.y) * uy - len / 2;
+  double across = -(p.x - a.x) * uy + (p.y - a.y) * ux;
+  double qx = abs1(along) - (len / 2 + h), qy = abs1(across) - h;
+  return min2(max2(qx, qy), 0.0) + length(max2(qx, 0.0), max2(qy, 0.0));
 }
 
-// A ring: the box with the box shrunk by the stroke taken out.
-double ring(V2 p, double x0, double y0, double x1, double y1, double tl, double tr, double bl, double br) {
-  auto inner = [](double r) { return std::max(r - kStroke, 0.0); };
-  return std::max(box(p, x0, y0, x1, y1, tl, tr, bl, br),
-                  -box(p, x0 + kStroke, y0 + kStroke, x1 - kStroke, y1 - kStroke, inner(tl), inner(tr), inner(bl),
-                       inner(br)));
+// A stroke of half-width h following the outline of a rounded box (its centre line).
+double ring(V2 p, V2 top_left, V2 bottom_right, double h, const double (&r)[4]) {
+  V2 c{(top_left.x + bottom_right.x) / 2, (top_left.y + bottom_right.y) / 2};
+  V2 half{(bottom_right.x - top_left.x) / 2, (bottom_right.y - top_left.y) / 2};
+  return abs1(round_box(p, c, half, r)) - h;
 }
 
-// A straight bar of the given thickness along the segment a-b, square ends.
-double bar(V2 p, V2 a, V2 b, double thickness) {
-  const double l = len(b.x - a.x, b.y - a.y);
-  const double dx = (b.x - a.x) / l, dy = (b.y - a.y) / l;
-  const double px = p.x - (a.x + b.x) / 2, py = p.y - (a.y + b.y) / 2;
-  double qx = dx * px + dy * py, qy = -dy * px + dx * py;
-  qx = (qx < 0 ? -qx : qx) - l / 2;
-  qy = (qy < 0 ? -qy : qy) - thickness / 2;
-  return len(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0);
-}
-
-// Keeps what lies between the rows y0 and y1.
-double clip_rows(double d, V2 p, double y0, double y1) { return std::max({d, y0 - p.y, p.y - y1}); }
-
-struct Letter {
-  double width;
-  double (*sdf)(V2);
-};
-
-double letter_v(V2 p) {
-  const double w = 0.95;
-  const double d = std::min(bar(p, {kStroke * 0.55, -0.3}, {w / 2, 1.0}, kStroke * 1.15),
-                            bar(p, {w - kStroke * 0.55, -0.3}, {w / 2, 1.0}, kStroke * 1.15));
-  return clip_rows(d, p, 0.0, 1.0);
-}
-
-double letter_e(V2 p) {
-  const double w = 0.74, m = 0.5;
-  return std::min({box(p, 0, 0, kStroke, 1, kCorner, 0, kCorner, 0), box(p, 0, 0, w, kStroke),
-                   box(p, 0, m - kStroke / 2, w * 0.86, m + kStroke / 2), box(p, 0, 1 - kStroke, w, 1)});
-}
-
-double letter_l(V2 p) {
-  const double w = 0.70;
-  return std::min(box(p, 0, 0, kStroke, 1), box(p, 0, 1 - kStroke, w, 1));
-}
-
-double letter_d(V2 p) { return ring(p, 0, 0, 0.88, 1, kCorner, kBowl, kCorner, kBowl); }
-
-double letter_o(V2 p) { return ring(p, 0, 0, 0.92, 1, kBowl, kBowl, kBowl, kBowl); }
-
-double letter_r(V2 p) {
-  const double w = 0.86, bowl = 0.6;
-  const double leg = clip_rows(bar(p, {w * 0.40, bowl - 0.1}, {w - kStroke * 0.5, 1.1}, kStroke * 1.1), p, 0, 1);
-  return std::min({box(p, 0, 0, kStroke, 1), ring(p, 0, 0, w, bowl, kCorner, 0.3, 0, 0.3), std::max(leg, p.x - w)});
-}
-
-double letter_a(V2 p) {
-  const double w = 0.92, bar_top = 0.52;
-  const double arch = std::max(box(p, 0, 0, w, 1, kBowl, kBowl, kCorner, kCorner),
-                               -box(p, kStroke, kStroke, w - kStroke, 1.5, kBowl - kStroke, kBowl - kStroke, 0, 0));
-  return std::min(arch, box(p, 0, bar_top, w, bar_top + kStroke * 0.9, 0));
-}
-
-double letter_m(V2 p) {
-  const double w = 1.12, v = 0.68;
-  const double diagonals = clip_rows(std::min(bar(p, {kStroke * 0.5, -0.05}, {w / 2, v}, kStroke),
-                                              bar(p, {w - kStroke * 0.5, -0.05}, {w / 2, v}, kStroke)),
-                                     p, 0, 1);
-  return std::min({box(p, 0, 0, kStroke, 1), box(p, w - kStroke, 0, w, 1), diagonals});
-}
-
-// Anything else from the font's letter designs, a box per design cell.
-double letter_from_design(V2 p, const GlyphDesign& design) {
-  const double cell = 1.0 / kDesignRows;
-  double d = 1e9;
-  for (int r = 0; r < kDesignRows; ++r) {
-    for (int c = 0; c < design.columns; ++c) {
-      if (design.set(c, r)) d = std::min(d, box(p, c * cell, r * cell, (c + 1) * cell, (r + 1) * cell, 0));
+// Letter widths as fractions of the cap height: condensed, for a long name on a short banner.
+double letter_width(unsigned char c, double cap) {
+  switch (c) {
+    case 'E':
+      return 0.35 * cap;
+    case 'L':
+      return 0.325 * cap;
+    case 'M':
+      return 0.54 * cap;
+    case 'A':
+    case 'D':
+    case 'O':
+    case 'R':
+    case 'V':
+      return 0.432 * cap;
+    case ' ':
+      return 0.3 * cap;
+    default: {
+      const GlyphDesign* d = glyph_for_char(c);
+      if (!d)
+        throw std::invalid_argument(std::string("no logo letter for ") + static_cast<char>(c));
+      return d->columns * cap / kDesignRows;
     }
   }
-  return d;
+}
+
+// Signed distance to letter c in its own upright box [0, w] x [0, H], in pixels.
+double letter(unsigned char c, V2 p, double w, double H, double s) {
+  const double h = s / 2, l = h, r = w - h, t = h, b = H - h, mid = H / 2;
+  const double round = w / 2 - h;  // corner radius of a fully round side
+  double d;
+  switch (c) {
+    case 'A':
+      d = min2(ring(p, {l, t}, {r, H + w}, h, {round, round, 0, 0}),
+               stroke(p, {l, 0.58 * H}, {r, 0.58 * H}, h));
+      break;
+    case 'D':
+      d = ring(p, {l, t}, {r, b}, h, {0, round, 0, round});
+      break;
+    case 'E':
+      d = min2(min2(stroke(p, {l, t}, {l, b}, h), stroke(p, {l, t}, {r, t}, h)),
+               min2(stroke(p, {l, mid}, {r - 0.12 * w, mid}, h), stroke(p, {l, b}, {r, b}, h)));
+      break;
+    case 'L':
+      d = min2(stroke(p, {l, t}, {l, b}, h), stroke(p, {l, b}, {r, b}, h));
+      break;
+    case 'M': {
+      const V2 dip{w / 2, 0.62 * H};
+      d = min2(min2(stroke(p, {l, t}, {l, b}, h), stroke(p, {r, t}, {r, b}, h)),
+               min2(stroke(p, {l, t}, dip, h), stroke(p, {r, t}, dip, h)));
+      break;
+    }
+    case 'O':
+      d = ring(p, {l, t}, {r, b}, h, {round, round, round, round});
+      break;
+    case 'R': {
+      const double bowl = 0.56 * H;
+      d = min2(
+          min2(stroke(p, {l, t}, {l, b}, h), ring(p, {l, t}, {r, bowl}, h, {0, round, 0, round})),
+          stroke(p, {w / 2, bowl}, {r, b}, h));
+      break;
+    }
+    case 'V':
+      d = min2(stroke(p, {l, 0}, {w / 2, H}, h * 1.1), stroke(p, {r, 0}, {w / 2, H}, h * 1.1));
+      break;
+    default: {
+      const GlyphDesign& g = *glyph_for_char(c);
+      const double cw = w / g.columns, ch = H / kDesignRows;
+      d = 1e9;
+      for (int row = 0; row < kDesignRows; ++row)
+        for (int col = 0; col < g.columns; ++col)
+          if (g.set(col, row))
+            d = min2(d, box(p, {(col + 0.5) * cw, (row + 0.5) * ch}, {cw / 2, ch / 2}));
+    }
+  }
+  // Strokes that run past the cap line or the baseline are cut flat there.
+  return max2(d, abs1(p.y - H / 2) - H / 2);
 }
 
 struct Placed {
-  double x;
-  Letter letter;
-  const GlyphDesign* design;  // for letters drawn from the designs
+  unsigned char c;
+  double x, w;
 };
 
-std::vector<Placed> lay_out(std::string_view word, double* total) {
-  std::vector<Placed> out;
-  double x = 0;
-  for (unsigned char c : word) {
-    Letter l{0, nullptr};
-    const GlyphDesign* design = nullptr;
-    switch (c) {
-      case 'V': l = {0.95, letter_v}; break;
-      case 'E': l = {0.74, letter_e}; break;
-      case 'L': l = {0.70, letter_l}; break;
-      case 'D': l = {0.88, letter_d}; break;
-      case 'O': l = {0.92, letter_o}; break;
-      case 'R': l = {0.86, letter_r}; break;
-      case 'A': l = {0.92, letter_a}; break;
-      case 'M': l = {1.12, letter_m}; break;
-      default:
-        design = glyph_for_char(c);
-        if (design) l = {static_cast<double>(design->columns) / kDesignRows, nullptr};
+class Layout {
+ public:
+  Layout(std::string_view text, const LogoStyle& s) : style_(s) {
+    double x = 0;
+    for (unsigned char c : text) {
+      double w = letter_width(c, s.cap_height) * s.widen;
+      if (c != ' ') placed_.push_back({c, x, w});
+      x += w + s.gap;
     }
-    if (!l.sdf && !design) {
-      x += kSpace;
-      continue;
-    }
-    out.push_back({x, l, design});
-    x += l.width + kGap;
+    const double total = (x > 0 ? x - s.gap : 0) + s.slant * s.cap_height;
+    left_ = (s.width - total) / 2;
+    top_ = (s.height - s.cap_height) / 2;
   }
-  *total = x > 0 ? x - kGap : 0;
-  return out;
+
+  double top() const { return top_; }
+
+  // Signed distance from picture point p to the nearest letter, in pixels.
+  double distance(V2 p) const {
+    const double v = p.y - top_;
+    const double u = p.x - left_ - style_.slant * (style_.cap_height - v);  // undo the lean
+    double d = 1e9;
+    for (const Placed& l : placed_) {
+      if (u < l.x - 8 * style_.outline || u > l.x + l.w + 8 * style_.outline) continue;
+      d = min2(d, letter(l.c, {u - l.x, v}, l.w, style_.cap_height, style_.stroke));
+    }
+    return d;
+  }
+
+  // Unit vector pointing away from the letters.
+  V2 outward(V2 p) const {
+    const double e = 0.05;
+    double gx = distance({p.x + e, p.y}) - distance({p.x - e, p.y});
+    double gy = distance({p.x, p.y + e}) - distance({p.x, p.y - e});
+    double len = length(gx, gy);
+    if (len < 1e-9) return {0, -1};
+    return {gx / len, gy / len};
+  }
+
+ private:
+  const LogoStyle& style_;
+  std::vector<Placed> placed_;
+  double left_ = 0, top_ = 0;
+};
+
+constexpr double kHorizon = 0.57;  // the middle of the dark band below
+
+// What polished metal reflects at height t of the letters (0 cap line, 1 baseline): a bright
+// sky fading down to a dark horizon line a little below the middle, then the ground brightening
+// again toward the viewer.
+double environment(double t) {
+  if (t < 0.52) return 1.0 - 0.5 * dm::smoothstep(-0.15, 0.52, t);
+  if (t < 0.62) return 0.0;
+  return 0.05 + 0.6 * dm::smoothstep(0.62, 1.15, t);
 }
 
-double word_sdf(const std::vector<Placed>& letters, V2 p) {
-  double d = 1e9;
-  for (const Placed& pl : letters) {
-    const double lx = p.x - pl.x;
-    if (lx < -0.6 || lx > pl.letter.width + 0.6) continue;
-    d = std::min(d, pl.design ? letter_from_design({lx, p.y}, *pl.design) : pl.letter.sdf({lx, p.y}));
-  }
-  return d;
+// The chrome face at p, `inside` pixels in from its edge; *sky tells whether it reflects what
+// lies above the horizon line.
+double chrome(const Layout& layout, const LogoStyle& s, V2 p, double inside, bool* sky) {
+  // A rounded bevel: the surface leans outward near the edge, flat beyond s.bevel.
+  const double k = inside < s.bevel ? 2.0 * (1.0 - inside / s.bevel) * 0.9 : 0.0;
+  const V2 g = layout.outward(p);
+  double nx = g.x * k, ny = g.y * k, nz = 1.0;
+  const double n = length(length(nx, ny), nz);
+  nx /= n, ny /= n, nz /= n;
+  // Light from above and in front; y grows downward.
+  const double lx = 0.0, ly = -0.61, lz = 0.79;
+  const double rx = 2 * nz * nx, ry = 2 * nz * ny, rz = 2 * nz * nz - 1;  // the view reflected
+  const double t = (p.y - layout.top()) / s.cap_height + 0.9 * ry;
+  *sky = t < kHorizon;
+  const double diffuse = max2(0.0, nx * lx + ny * ly + nz * lz);
+  const double facing = max2(0.0, rx * lx + ry * ly + rz * lz);
+  const double specular = dm::pow(facing + 1e-12, 30.0);
+  return dm::clamp01(0.82 * environment(t) + 0.18 * diffuse + 0.6 * specular);
+}
+
+// The outline as a round tube: its outer half faces away from the letters, its inner half
+// toward them, and the halves that face up catch the light; a dark seam runs along the face.
+double rim(const Layout& layout, const LogoStyle& s, V2 p, double outside) {
+  const V2 g = layout.outward(p);
+  const double across = 2.0 * outside / s.outline - 1.0;  // -1 at the face, 1 at the outer edge
+  const double lit = dm::clamp01(0.5 - 0.5 * across * g.y + 0.15 * (1.0 - across * across));
+  return lit * dm::smoothstep(0.15, 0.45, outside / s.outline);  // a dark seam against the face
 }
 
 }  // namespace
 
-ChromeImage render_chrome_logo(std::string_view word, int width, int height, const ChromeStyle& style) {
-  double total = 0;
-  const std::vector<Placed> letters = lay_out(word, &total);
-  const double margin = style.outline_px + 1.0;
-  const double scale = std::min((width - 2 * margin - style.shadow_dx) / (total + style.slant),
-                                (height - 2 * margin - style.shadow_dy) / 1.0);  // pixels per cap height
-  const double left = (width - style.shadow_dx - (total + style.slant) * scale) / 2;
-  const double top = (height - style.shadow_dy - scale) / 2;
-  const double outline = style.outline_px / scale;
-  // The bevel's depth: the normal leans about 60 degrees at the letters' edge.
-  const double depth = 1.8 * 2 * style.bevel / dm::kPi;
-  const double eps = 0.25 / scale / kSamples;
-
-  // Letter space of an image point: unscaled, then the slant taken out.
-  auto to_letter = [&](double x, double y) {
-    const double ly = (y - top) / scale;
-    return V2{(x - left) / scale - style.slant * (1.0 - ly), ly};
-  };
-  auto sdf_at = [&](double x, double y) { return word_sdf(letters, to_letter(x, y)); };
-
-  ChromeImage img;
-  img.width = width;
-  img.height = height;
-  img.pixels.resize(static_cast<std::size_t>(width) * height);
-  const double lx = -0.4, ly = -0.8, lz = 0.45;  // towards the light: up, a little left, in front
-  const double ll = dm::sqrt(lx * lx + ly * ly + lz * lz);
-  for (int py = 0; py < height; ++py) {
-    for (int px = 0; px < width; ++px) {
-      ChromePixel& out = img.pixels[static_cast<std::size_t>(py) * width + px];
-      int inside = 0, ring = 0, shade = 0;
-      double env = 0, spec = 0;
-      for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) {
-          const double x = px + (sx + 0.5) / kSamples, y = py + (sy + 0.5) / kSamples;
-          const double d = sdf_at(x, y);
-          if (d > 0) {
-            if (d < outline) {
-              ++ring;
-            } else if (sdf_at(x - style.shadow_dx, y - style.shadow_dy) < outline) {
-              ++shade;
-            }
-            continue;
+LogoImage render_chrome_logo(std::string_view text, const LogoStyle& style) {
+  const Layout layout(text, style);
+  LogoImage image(style.width, style.height);
+  const int n = style.supersample;
+  for (int y = 0; y < style.height; ++y) {
+    for (int x = 0; x < style.width; ++x) {
+      int faces = 0, rims = 0, skies = 0;
+      double shade = 0, rim_shade = 0;
+      for (int sy = 0; sy < n; ++sy) {
+        for (int sx = 0; sx < n; ++sx) {
+          const V2 p{x + (sx + 0.5) / n, y + (sy + 0.5) / n};
+          const double d = layout.distance(p);
+          if (d < 0) {
+            ++faces;
+            bool sky = false;
+            shade += chrome(layout, style, p, -d, &sky);
+            skies += sky;
+          } else if (d < style.outline) {
+            ++rims;
+            rim_shade += rim(layout, style, p, d);
           }
-          ++inside;
-          // The height field: a rounded bevel of the given width, flat beyond it.
-          const double gx = (sdf_at(x + eps, y) - sdf_at(x - eps, y)) / (2 * eps / scale);
-          const double gy = (sdf_at(x, y + eps) - sdf_at(x, y - eps)) / (2 * eps / scale);
-          const double t = -d / style.bevel;
-          const double slope = t < 1 ? depth * dm::kPi / (2 * style.bevel) * dm::cos(dm::kPi / 2 * t) : 0.0;
-          double nx = slope * gx, ny = slope * gy, nz = 1.0;  // the height rises against the distance
-          const double nl = dm::sqrt(nx * nx + ny * ny + nz * nz);
-          nx /= nl, ny /= nl, nz /= nl;
-          // The view straight in, reflected.
-          const double rx = 2 * nz * nx, ry = 2 * nz * ny, rz = 2 * nz * nz - 1;
-          const double cap_y = to_letter(x, y).y;
-          env += std::clamp((0.5 - cap_y) * 1.6 - ry * 1.1, -1.0, 1.0);
-          const double rl = std::max(0.0, (rx * lx + ry * ly + rz * lz) / ll);
-          spec += dm::pow(rl + 1e-9, 24.0);
         }
       }
-      const double n = kSamples * kSamples;
-      out.cover = inside / n;
-      out.outline = ring / n;
-      out.shadow = shade / n;
-      if (inside) {
-        out.env = env / inside;
-        out.spec = std::min(1.0, spec / inside);
-      }
+      LogoPixel& px = image.at(x, y);
+      px.face = static_cast<double>(faces) / (n * n);
+      px.rim = static_cast<double>(rims) / (n * n);
+      px.shade = faces ? shade / faces : 0.0;
+      px.rim_shade = rims ? rim_shade / rims : 0.0;
+      px.sky = faces ? static_cast<double>(skies) / faces : 0.0;
     }
   }
-  return img;
-}
-
-ChromeTone chrome_tone(const ChromePixel& p) {
-  if (p.env >= 0) {
-    const double level = 1.0 - 0.78 * dm::pow(p.env + 1e-9, 0.7);
-    return {false, std::min(1.0, level + p.spec)};
-  }
-  const double level = 0.1 + 0.9 * dm::pow(-p.env, 0.8);
-  return {true, std::min(1.0, level + p.spec)};
+  return image;
 }
 
 }  // namespace forge

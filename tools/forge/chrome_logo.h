@@ -1,13 +1,10 @@
-// The group's logo treatment, shared by every picture that carries the name: bold, slightly
-// slanted letters with rounded bevels, rendered as a height field and shaded as polished chrome
-// lit from above, inside a strong outline with a drop shadow.
+// The group's logo treatment: bold condensed capitals in polished chrome with a bevel, a strong
+// outline around them, lit from above. Rendered supersampled in floating point from signed
+// distance shapes and reduced to whole pixels; each picture that shows the logo maps the result
+// onto its own palette (chrome ramp for the face, outline colours for the rim).
 //
-// render_chrome_logo draws a word into a width x height box (the word is scaled to fit, outline
-// included, and centred) at 4x4 samples a pixel. It returns per pixel what a picture needs to
-// put the logo into its own palette: how much of the pixel the letters, the outline and the
-// shadow cover, and where the chrome's reflection falls (chrome_tone). The reflection runs from
-// the ground (warm, dark just below the horizon, brightening downwards) to the sky (white at the
-// horizon, deepening upwards), as on chrome lettering of the period.
+// Letters A D E L M O R V are drawn as strokes and bowls; any other character of the show's
+// texts falls back to its 5 x 7 glyph design in blocks.
 #pragma once
 
 #include <string_view>
@@ -15,36 +12,45 @@
 
 namespace forge {
 
-struct ChromeStyle {
-  double outline_px = 2.0;  // width of the dark ring around the letters, in pixels
-  double shadow_dx = 3.0, shadow_dy = 3.0;  // drop-shadow offset, in pixels
-  double slant = 0.18;      // horizontal shear per cap height
-  double bevel = 0.10;      // bevel width, in cap heights
+struct LogoStyle {
+  int width = 156, height = 47;  // the picture, in pixels
+  double cap_height = 37.0;      // letter height in pixels
+  double stroke = 5.5;           // stem thickness in pixels
+  double gap = 3.0;              // face-to-face space between letters
+  double outline = 2.5;          // rim width around the faces
+  double slant = 0.12;           // italic shear: columns per row, leaning right
+  double widen = 1.0;            // letter widths times this: above 1 for a wide banner
+  double bevel = 2.2;            // how far in from the edge the bevel reaches
+  int supersample = 4;           // samples per pixel along each axis
 };
 
-struct ChromePixel {
-  double cover = 0.0;    // share of the pixel inside a letter
-  double outline = 0.0;  // share inside the outline ring (outside the letters)
-  double shadow = 0.0;   // share inside the drop shadow (outside letters and outline)
-  double env = 0.0;      // reflection, averaged over the covered samples: -1 ground .. 0 horizon .. 1 sky
-  double spec = 0.0;     // highlight 0..1, averaged the same way
+// One pixel of the rendered logo. face + rim <= 1; what is left is background.
+struct LogoPixel {
+  double face = 0.0;       // coverage by the chrome faces
+  double rim = 0.0;        // coverage by the outline
+  double shade = 0.0;      // chrome brightness 0..1 (dark horizon band to white highlight)
+  double rim_shade = 0.0;  // outline brightness 0..1 (its upper edges catch the light)
+  double sky = 0.0;        // share of the face that reflects the sky above the horizon line,
+                           // for pictures that colour sky and ground apart
 };
 
-struct ChromeImage {
-  int width = 0, height = 0;
-  std::vector<ChromePixel> pixels;
-  const ChromePixel& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+class LogoImage {
+ public:
+  LogoImage(int width, int height)
+      : width_(width), pixels_(static_cast<std::size_t>(width) * height) {}
+  int width() const { return width_; }
+  int height() const { return static_cast<int>(pixels_.size()) / width_; }
+  LogoPixel& at(int x, int y) { return pixels_.at(static_cast<std::size_t>(y) * width_ + x); }
+  const LogoPixel& at(int x, int y) const {
+    return pixels_.at(static_cast<std::size_t>(y) * width_ + x);
+  }
+
+ private:
+  int width_;
+  std::vector<LogoPixel> pixels_;
 };
 
-ChromeImage render_chrome_logo(std::string_view word, int width, int height, const ChromeStyle& style = {});
-
-// Where a covered pixel falls on two chrome ramps: the sky ramp (cool, level 1 = white at the
-// horizon) or the ground ramp (warm, level 0 = darkest just below the horizon); the highlight is
-// already added to the level, which is 0..1.
-struct ChromeTone {
-  bool ground;
-  double level;
-};
-ChromeTone chrome_tone(const ChromePixel& p);
+// The text laid out on one line, centred in the picture.
+LogoImage render_chrome_logo(std::string_view text, const LogoStyle& style);
 
 }  // namespace forge

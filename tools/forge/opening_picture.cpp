@@ -1,4 +1,5 @@
-// The opening picture: the group's name in chrome over a night landscape. A gold sun sets behind
+// The opening picture: the group's name in chrome, the finale logo's treatment at a larger size,
+// over a night landscape. A gold sun sets behind
 // two ranges of hills under a starry sky that warms toward the horizon, and a still lake mirrors
 // it all with slow ripples. The lake is drawn from the finished sky and hills, each index taken
 // one shade darker along its own ramp.
@@ -22,7 +23,6 @@ constexpr double kSunX = 160, kSunY = 118, kSunR = 42;
 // A pixel of 320 x 200 is seen 1.2 times as tall as wide on the 4:3 screen: round shapes are
 // drawn squeezed by that much.
 constexpr double kPixelAspect = 1.2;
-constexpr int kLogoLeft = 8, kLogoTop = 10, kLogoW = 304, kLogoH = 66;
 
 // Smooth 1-D noise in [0, 1]: random values at the integers, eased in between.
 class Ridge {
@@ -151,20 +151,47 @@ void draw_lake(Picture& pic) {
   for (int x = 0; x < kW; ++x) pic.at(x, kHorizon) = kLandFirst + 2;
 }
 
-void draw_logo(Picture& pic, const ChromeImage& logo) {
+// The logo's box, and the finale logo's treatment scaled up to it.
+constexpr int kLogoLeft = 8, kLogoTop = 6, kLogoW = 304, kLogoH = 74;
+constexpr double kLogoScale = 52.0 / 37;
+constexpr double kLogoWiden = 1.45;
+constexpr int kShadowDx = 3, kShadowDy = 4;
+
+LogoStyle opening_logo_style() {
+  LogoStyle s;
+  s.width = kLogoW;
+  s.height = kLogoH;
+  s.cap_height *= kLogoScale;
+  s.stroke *= kLogoScale * 1.2;  // heavier, for the wider letters
+  s.gap *= kLogoScale;
+  s.outline *= kLogoScale;
+  s.bevel *= kLogoScale;
+  s.widen = kLogoWiden;
+  return s;
+}
+
+// The face in two ramps: what reflects the sky in the cool one, the ground in the warm one.
+// The outline in the dark end of the cool ramp, its lit edges a little brighter; a drop shadow
+// on the sky below and to the right.
+void draw_logo(Picture& pic, const LogoImage& logo) {
+  auto covered = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= logo.width() || y >= logo.height()) return 0.0;
+    return logo.at(x, y).face + logo.at(x, y).rim;
+  };
   for (int y = 0; y < kLogoH; ++y) {
     for (int x = 0; x < kLogoW; ++x) {
-      const ChromePixel& p = logo.at(x, y);
+      const LogoPixel& p = logo.at(x, y);
       const int px = kLogoLeft + x, py = kLogoTop + y;
       std::uint8_t& c = pic.at(px, py);
-      if (p.cover >= 0.5) {
-        const ChromeTone t = chrome_tone(p);
-        const double level = t.level * (0.55 + 0.45 * p.cover);
-        c = t.ground ? on_ramp(level, kWarmFirst + 2, kWarmLast - 6, px, py) : on_ramp(level, kCoolFirst + 1, kCoolLast, px, py);
-      } else if (p.cover + p.outline >= 0.5) {
-        c = kCoolFirst;
-      } else if (p.shadow > 0) {
-        c = darker(c, 0.55 * p.shadow);
+      if (p.face >= 0.5) {
+        const double level = p.shade * (0.6 + 0.4 * p.face);
+        c = p.sky >= 0.5 ? on_ramp(level, kCoolFirst + 2, kCoolLast, px, py)
+                         : on_ramp(level, kWarmFirst + 4, kWarmLast - 6, px, py);
+      } else if (p.face + p.rim >= 0.5) {
+        c = static_cast<std::uint8_t>(kCoolFirst + static_cast<int>(p.rim_shade * 5));
+      } else {
+        const double shadow = covered(x - kShadowDx, y - kShadowDy);
+        if (shadow > 0) c = darker(c, 0.55 * dm::clamp01(shadow));
       }
     }
   }
@@ -183,15 +210,16 @@ void draw_glint(Picture& pic, int cx, int cy, int reach) {
   }
 }
 
-// Glints at the brightest highlight of each third of the logo.
-void draw_glints(Picture& pic, const ChromeImage& logo) {
+// Glints at the brightest point of the top edge in each third of the logo.
+void draw_glints(Picture& pic, const LogoImage& logo) {
   for (int third = 0; third < 3; ++third) {
     int bx = 0, by = 0;
     double best = -1;
-    for (int y = 0; y < logo.height; ++y) {
-      for (int x = third * logo.width / 3; x < (third + 1) * logo.width / 3; ++x) {
-        const ChromePixel& p = logo.at(x, y);
-        if (p.cover > 0.9 && p.spec > best) best = p.spec, bx = x, by = y;
+    for (int y = 2; y < logo.height(); ++y) {
+      for (int x = third * logo.width() / 3; x < (third + 1) * logo.width() / 3; ++x) {
+        const LogoPixel& p = logo.at(x, y);
+        const bool top_edge = logo.at(x, y - 2).face < 0.3;
+        if (top_edge && p.face > 0.9 && p.shade > best) best = p.shade, bx = x, by = y;
       }
     }
     draw_glint(pic, kLogoLeft + bx, kLogoTop + by, third == 1 ? 7 : 5);
@@ -205,7 +233,7 @@ Bytes opening_picture() {
   draw_landscape(pic);
   draw_stars(pic);
   draw_lake(pic);
-  const ChromeImage logo = render_chrome_logo("VELDORAM", kLogoW, kLogoH);
+  const LogoImage logo = render_chrome_logo("VELDORAM", opening_logo_style());
   draw_logo(pic, logo);
   draw_glints(pic, logo);
   return pic.bytes();
