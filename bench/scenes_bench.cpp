@@ -1,5 +1,5 @@
-// The voxel and warp scenes' per-frame work and the height map build, on a
-// switched-on machine with the show's blocks, timed without the frame pacing.
+// The scenes' per-frame work and the height map build, on a switched-on machine
+// with the show's blocks, timed without the frame pacing.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,8 +12,11 @@
 #include "pc/dos_memory.h"
 #include "pc/machine.h"
 #include "scenes/height_map.h"
+#include "scenes/mirror.h"
+#include "scenes/plane.h"
 #include "scenes/voxel.h"
 #include "scenes/warp.h"
+#include "scenes/zoom.h"
 
 namespace {
 
@@ -66,5 +69,40 @@ void BM_WarpFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WarpFrame)->Unit(benchmark::kMicrosecond);
+
+// The plane turned and tilted: the texture mapping rewrites the whole frame.
+void BM_PlaneMapQuadTexture(benchmark::State& state) {
+  SwitchOn();
+  plane.PlaneCorners = {PlanePoint{-20, -12, 0}, PlanePoint{20, -12, 0}, PlanePoint{-20, 12, 0}, PlanePoint{20, 12, 0}};
+  plane.PlaneDistance = 100;
+  plane.PlaneAngles = AngleTriple{30, 45, 60};
+  ProjectPlaneCorners();
+  for (auto _ : state) {
+    MapQuadTexture(demo.WorkBufferA, kPlaneTextureStride, plane.PlaneScreenCorners);
+    benchmark::DoNotOptimize(demo.ScreenBuffer[100]);
+  }
+}
+BENCHMARK(BM_PlaneMapQuadTexture)->Unit(benchmark::kMicrosecond);
+
+// The mirror's 121-row XOR band straight into video memory.
+void BM_MirrorXorBand(benchmark::State& state) {
+  SwitchOn();
+  mirror.SymmetricPicture = demo.FontBuffer;  // any block: only the speed is measured
+  mirror.ScrollX = 150;
+  mirror.ScrollY = -20;
+  for (auto _ : state) DrawXorBand();
+}
+BENCHMARK(BM_MirrorXorBand)->Unit(benchmark::kMicrosecond);
+
+// The zoom's four squares, the window copy and the 4/3 blow-up.
+void BM_ZoomFrame(benchmark::State& state) {
+  SwitchOn();
+  BuildSquarePaths();
+  for (auto _ : state) {
+    DrawZoomFrame();
+    zoom.ZoomTime = static_cast<uint16_t>((zoom.ZoomTime + 1) % 256);
+  }
+}
+BENCHMARK(BM_ZoomFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -81,9 +81,23 @@ TEST(Sequence, EscHeldEndsTheRunAtTheNextTest) {
 
 TEST(Sequence, EscPressedAndReleasedWhileWaitingForTheMusicHasNoEffect) {
   test::DataDir dir;
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@30 --trace t.json");
+  // The longest wait for the music in a run without keys: from a scene's end to the position.
+  test::RunMoltra(dir.path, kFixedRun + " --trace plain.json");
+  Trace plain(dir.File("plain.json"));
+  double last_end = 0, best_start = 0, best_length = 0;
+  for (const auto& l : plain.lines) {
+    if (l.find("\"phase\":\"end\"") != std::string::npos) last_end = Trace::Time(l);
+    if (l.find("\"event\":\"position\"") != std::string::npos && Trace::Time(l) - last_end > best_length) {
+      best_start = last_end;
+      best_length = Trace::Time(l) - last_end;
+    }
+  }
+  ASSERT_GT(best_length, 0.3);
+  const std::string press = std::to_string(best_start + best_length / 2 - 0.05);
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@" + press + " --trace t.json");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Trace(dir.File("t.json")).Matching("position").size(), 4u);
+  EXPECT_EQ(test::ReadFile(dir.File("t.json")), test::ReadFile(dir.File("plain.json")));
 }
 
 TEST(Sequence, ARunFromJustBeforeMidnightDoesNotStall) {

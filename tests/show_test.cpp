@@ -24,9 +24,9 @@ struct SceneFrames {
 // clang-format off
 const SceneFrames kScenes[] = {
     {"RunTitle",     310, 310, true},
-    {"RunPlane",     255,  -1, false},
-    {"RunMirror",    284,  -1, false},
-    {"RunZoom",      286,  -1, false},
+    {"RunPlane",     255, 255, true},
+    {"RunMirror",    284,   0, true},   // straight into video memory
+    {"RunZoom",      286, 286, true},
     {"RunGreetings", 571,  -1, false},
     {"RunVoxel",     451,  -1, false},
     {"RunWarp",      200,  -1, false},

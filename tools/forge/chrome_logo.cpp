@@ -136,7 +136,7 @@ class Layout {
   Layout(std::string_view text, const LogoStyle& s) : style_(s) {
     double x = 0;
     for (unsigned char c : text) {
-      double w = letter_width(c, s.cap_height);
+      double w = letter_width(c, s.cap_height) * s.widen;
       if (c != ' ') placed_.push_back({c, x, w});
       x += w + s.gap;
     }
@@ -175,6 +175,8 @@ class Layout {
   double left_ = 0, top_ = 0;
 };
 
+constexpr double kHorizon = 0.57;  // the middle of the dark band below
+
 // What polished metal reflects at height t of the letters (0 cap line, 1 baseline): a bright
 // sky fading down to a dark horizon line a little below the middle, then the ground brightening
 // again toward the viewer.
@@ -184,8 +186,9 @@ double environment(double t) {
   return 0.05 + 0.6 * dm::smoothstep(0.62, 1.15, t);
 }
 
-// The chrome face at p, `inside` pixels in from its edge.
-double chrome(const Layout& layout, const LogoStyle& s, V2 p, double inside) {
+// The chrome face at p, `inside` pixels in from its edge; *sky tells whether it reflects what
+// lies above the horizon line.
+double chrome(const Layout& layout, const LogoStyle& s, V2 p, double inside, bool* sky) {
   // A rounded bevel: the surface leans outward near the edge, flat beyond s.bevel.
   const double k = inside < s.bevel ? 2.0 * (1.0 - inside / s.bevel) * 0.9 : 0.0;
   const V2 g = layout.outward(p);
@@ -196,6 +199,7 @@ double chrome(const Layout& layout, const LogoStyle& s, V2 p, double inside) {
   const double lx = 0.0, ly = -0.61, lz = 0.79;
   const double rx = 2 * nz * nx, ry = 2 * nz * ny, rz = 2 * nz * nz - 1;  // the view reflected
   const double t = (p.y - layout.top()) / s.cap_height + 0.9 * ry;
+  *sky = t < kHorizon;
   const double diffuse = max2(0.0, nx * lx + ny * ly + nz * lz);
   const double facing = max2(0.0, rx * lx + ry * ly + rz * lz);
   const double specular = dm::pow(facing + 1e-12, 30.0);
@@ -219,7 +223,7 @@ LogoImage render_chrome_logo(std::string_view text, const LogoStyle& style) {
   const int n = style.supersample;
   for (int y = 0; y < style.height; ++y) {
     for (int x = 0; x < style.width; ++x) {
-      int faces = 0, rims = 0;
+      int faces = 0, rims = 0, skies = 0;
       double shade = 0, rim_shade = 0;
       for (int sy = 0; sy < n; ++sy) {
         for (int sx = 0; sx < n; ++sx) {
@@ -227,7 +231,9 @@ LogoImage render_chrome_logo(std::string_view text, const LogoStyle& style) {
           const double d = layout.distance(p);
           if (d < 0) {
             ++faces;
-            shade += chrome(layout, style, p, -d);
+            bool sky = false;
+            shade += chrome(layout, style, p, -d, &sky);
+            skies += sky;
           } else if (d < style.outline) {
             ++rims;
             rim_shade += rim(layout, style, p, d);
@@ -239,6 +245,7 @@ LogoImage render_chrome_logo(std::string_view text, const LogoStyle& style) {
       px.rim = static_cast<double>(rims) / (n * n);
       px.shade = faces ? shade / faces : 0.0;
       px.rim_shade = rims ? rim_shade / rims : 0.0;
+      px.sky = faces ? static_cast<double>(skies) / faces : 0.0;
     }
   }
   return image;

@@ -19,6 +19,7 @@ struct LogoStyle {
   double gap = 3.0;              // face-to-face space between letters
   double outline = 2.5;          // rim width around the faces
   double slant = 0.12;           // italic shear: columns per row, leaning right
+  double widen = 1.0;            // letter widths times this: above 1 for a wide banner
   double bevel = 2.2;            // how far in from the edge the bevel reaches
   int supersample = 4;           // samples per pixel along each axis
 };
@@ -29,6 +30,8 @@ struct LogoPixel {
   double rim = 0.0;        // coverage by the outline
   double shade = 0.0;      // chrome brightness 0..1 (dark horizon band to white highlight)
   double rim_shade = 0.0;  // outline brightness 0..1 (its upper edges catch the light)
+  double sky = 0.0;        // share of the face that reflects the sky above the horizon line,
+                           // for pictures that colour sky and ground apart
 };
 
 class LogoImage {
