@@ -3,12 +3,13 @@
 // to section so that each section begins where its scene does (show_timing.h says when).
 //
 //   bars    section     tempo  what plays
-//   1-8     title       110    pads and a pluck arpeggio; a crash for the group's name, a riser
+//   1-8     title       110    pads and a pluck arpeggio; the bell and a crash for the group's
+//                              name; a riser into the opening picture
 //   9-16    opening     110    the drums and the bass enter with the opening picture
 //   17-24   mirror      110    the full groove; the lead hints at the theme; the last bar slows
 //   25-32   zoom        118    breakdown (pads, a slow lead) and a build (kick, snare roll, riser)
-//   33-48   greetings   122    the main theme over four-on-the-floor
-//   49-62   flight      136    driving: sixteenth bass, an arpeggiated lead riff, a rise
+//   33-48   greetings   123    the main theme over four-on-the-floor
+//   49-62   flight      135    driving: sixteenth bass, an arpeggiated lead riff, a rise
 //   63-68   warp        131    a change of colour: major chords, bells, half-time drums
 //   69-78   credits     108    calm: the bell sings the theme's outline over pads; a build
 //   79-81   finale      105    the climax under the logo, broad and half-time
@@ -88,6 +89,13 @@ constexpr const char* kThemeLift[4] = {
     "A-5 ... ... G-5  ... ... E-5 ...  ~~~ ~~~ C#5 ...  E-5 ... G-5 ...",   // A7
     "A-5 ... ... ...  ~~~ ~~~ ~~~ ~~~  ~~~ ~~~ ~~~ ~~~  ^^^ ... ... ...",   // A7
 };
+// The bell outlines the theme's first notes under the group's name, over kTurn.
+constexpr const char* kBellHead[4] = {
+    "A-5 ... ... ...  F-5 ... ... ...  D-5 ... ... ...  ... ... ... ...",   // Dm
+    "D-5 ... ... ...  F-5 ... ... ...  Bb5 ... ... ...  A-5 ... ... ...",   // Bb
+    "G-5 ... ... ...  Bb5 ... ... ...  D-6 ... ... ...  C-6 ... ... ...",   // Gm
+    "C#6 ... ... ...  ... ... ... ...  E-5 ... ... ...  ... ... ... ...",   // A
+};
 constexpr const char* kHeldA = "A-5 ... ... ...  ~~~ ~~~ ~~~ ~~~  ~~~ ~~~ ~~~ ~~~  ^^^ ... ... ...";
 
 // Bars of a melody, one after another.
@@ -111,14 +119,8 @@ Section title() {
           pad_parts(std::string(kHome) + " " + kTurn, 34) +
               Parts{{kArpChannel, arp(kHome, "0.1.2.3.4.3.2.1.", 26) + arp(kTurn, "0123432101234321", 30)},
                     {kBassChannel, bars_rest(4) + bass(kTurn, "R.............^.", 36)},
-                    // The bell outlines the theme's first notes under the group's name.
-                    {kLeadChannel, bars_rest(4) + score::notes(phrase({
-                                       "A-5 ... ... ...  F-5 ... ... ...  D-5 ... ... ...  ... ... ... ...",   // Dm
-                                       "D-5 ... ... ...  F-5 ... ... ...  Bb5 ... ... ...  A-5 ... ... ...",   // Bb
-                                       "G-5 ... ... ...  Bb5 ... ... ...  D-6 ... ... ...  C-6 ... ... ...",   // Gm
-                                       "C#6 ... ... ...  ... ... ... ...  E-5 ... ... ...  ... ... ... ...",   // A
-                                   }),
-                                                                 bell_voice(30))},
+                    {kLeadChannel, bars_rest(4) + score::notes(phrase({kBellHead[0], kBellHead[1], kBellHead[2], kBellHead[3]}),
+                                                               bell_voice(30))},
                     {kKickChannel, bars_rest(5) + kick("b...............") + bars_rest(2)},
                     {kFxChannel, bars_rest(5) + fx("c...............") + bars_rest(1) + fx("..r.............")}}};
 }
