@@ -9,6 +9,9 @@
 // the zoom. Each must begin between 0.1 and 1.0 s after that scene ends (and after the fade
 // that follows the title and the zoom): the music then leads every cut and no wait is skipped.
 // From position 8 on nothing waits; the sections are timed to begin a little before the scenes.
+//
+// The figures are a headless run's (--trace), at the kit's default mixing rate of 44100 Hz;
+// the greetings, not yet built when they were taken, count as 571 frames of one tick each.
 #pragma once
 
 #include <cstdint>
