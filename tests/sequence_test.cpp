@@ -91,7 +91,9 @@ TEST(Sequence, ARunFromJustBeforeMidnightDoesNotStall) {
   EXPECT_EQ(r.exit_code, 0);
   Trace trace(dir.File("t.json"));
   EXPECT_EQ(trace.Matching("position").size(), 4u);
-  EXPECT_LT(Trace::Time(trace.lines.back()), 80.0);
+  // It lasts exactly as long as a run from noon: no wait ran on to the next midnight.
+  test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 12:00:00 --trace noon.json");
+  EXPECT_EQ(Trace::Time(trace.lines.back()), Trace::Time(Trace(dir.File("noon.json")).lines.back()));
 }
 
 struct BadInput {

@@ -1,8 +1,10 @@
 #include "scenes/point_cloud.h"
 #include "scenes/scenes.h"
+#include "scenes/triangle_filler.h"
 
 void ResetSceneState() {
   ResetPointCloudState();
+  ResetTriangleFillerState();
   ResetTitleState();
   ResetPlaneState();
   ResetMirrorState();
