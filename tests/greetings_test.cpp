@@ -1,0 +1,320 @@
+// The greetings scene, run headless in machine time with a fixed seed: its phases,
+// the floor's corners and drawing order, the window's wandering, the greeting
+// lines' timing, the wipe and the palette. One run is recorded frame by frame
+// (the scene's state and video memory at every present) and examined.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "control/demo_state.h"
+#include "control/startup.h"
+#include "gfx/font.h"
+#include "gfx/screen.h"
+#include "harness.h"
+#include "pc/clock.h"
+#include "pc/host.h"
+#include "pc/vga.h"
+#include "scenes/greetings.h"
+#include "scenes/scenes.h"
+#include "scenes/triangle_filler.h"
+
+namespace {
+
+using FrameBytes = std::vector<uint8_t>;
+
+struct Presented {
+  GreetingsState state;  // after the frame's steps, at its present
+  FrameBytes frame;
+};
+
+// A machine started up as the sequence leaves it before the scene: blocks, tables,
+// the music playing, mode 13h, the font loaded, the generator seeded.
+class GreetingsRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(chdir(data_.path.c_str()), 0);
+    StartUp();
+    SetGraphicsMode();
+    LoadFont();
+    pc::Randomize();
+  }
+  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
+
+  test::DataDir data_;
+  test::Bench bench_{pc::MachineConfig{.random_seed = 1}};
+};
+
+// The greeting texts as the scene draws them, each alone on a blank frame.
+struct TextReference {
+  int16_t row;
+  FrameBytes frame;
+};
+
+struct Recording {
+  std::vector<Presented> presents;
+  std::array<uint8_t, 768> dac_at_first_present{};
+  std::array<uint8_t, 768> font_palette{};
+  std::array<TextReference, 10> texts;
+  int glyph_height = 0;
+  int trace_presents = 0, trace_syncs = 0;
+};
+
+// Runs the whole scene once for all the tests below.
+const Recording& Recorded() {
+  static Recording rec = [] {
+    Recording r;
+    test::DataDir data;
+    EXPECT_EQ(chdir(data.path.c_str()), 0);
+    {
+      test::Bench bench(pc::MachineConfig{.random_seed = 1});
+      StartUp();
+      SetGraphicsMode();
+      LoadFont();
+      pc::Randomize();
+      auto record_trace = pc::Host().trace;
+      pc::Host().trace = [&](std::string_view json) {
+        record_trace(json);
+        if (json.find("\"event\":\"present\"") == std::string_view::npos) return;
+        if (r.presents.empty()) r.dac_at_first_present = pc::Vga().dac;
+        const uint8_t* video = pc::VideoMemory().data();
+        r.presents.push_back({greetings, FrameBytes(video, video + kFrameBytes)});
+      };
+      bench.Run([&] {
+        RunGreetings();
+        r.font_palette = font.FontPalette;
+        r.glyph_height = font.GlyphHeight;
+        for (int slot = 0; slot < 10; ++slot) {
+          ClearFrame();
+          const int16_t row = slot == 0 ? 12 : 58;
+          DrawText(static_cast<int16_t>(159 - demo.TextWidths[slot] / 2), row, demo.TextSlots[slot].data());
+          r.texts[slot] = {row, FrameBytes(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes)};
+        }
+      });
+      r.trace_presents = bench.CountEvents("present");
+      r.trace_syncs = bench.CountEvents("sync");
+    }
+    EXPECT_EQ(chdir("/"), 0);
+    return r;
+  }();
+  return rec;
+}
+
+constexpr int kPhase1 = 100, kPhase2 = 370, kPhase3 = 101;
+
+const Presented& Phase2Frame(int f) { return Recorded().presents.at(kPhase1 + f); }
+const Presented& Phase3Frame(int i) { return Recorded().presents.at(kPhase1 + kPhase2 + i); }
+
+uint8_t At(const FrameBytes& frame, int x, int y) { return frame[320 * y + x]; }
+
+std::pair<int, int> CornerOf(const Presented& p, int k) {
+  return {p.state.FloorScreenCorners[k].x, p.state.FloorScreenCorners[k].y};
+}
+
+// Whether the frame shows the text exactly where it is drawn, with nothing but
+// cloud points (200) around it in the text's rows.
+bool Shows(const FrameBytes& frame, const TextReference& text) {
+  const int rows = Recorded().glyph_height;
+  bool any = false;
+  for (int y = text.row; y < text.row + rows; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t want = At(text.frame, x, y), got = At(frame, x, y);
+      if (want != 0 ? got != want : (got != 0 && got != kCloudColor)) return false;
+      any = any || want != 0;
+    }
+  }
+  return any;
+}
+
+// The slot shown at the greeting row, 0 for none, -1 for anything else.
+int GreetingLineOf(const FrameBytes& frame) {
+  const Recording& r = Recorded();
+  for (int slot = 1; slot <= 9; ++slot) {
+    if (Shows(frame, r.texts[slot])) return slot;
+  }
+  for (int y = 58; y < 58 + r.glyph_height; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (At(frame, x, y) != 0 && At(frame, x, y) != kCloudColor) return -1;
+    }
+  }
+  return 0;
+}
+
+TEST(Greetings, ThePhasesPresent100And370And101Frames) {
+  const Recording& r = Recorded();
+  ASSERT_EQ(r.presents.size(), static_cast<size_t>(kPhase1 + kPhase2 + kPhase3));
+  EXPECT_EQ(r.trace_presents, 571);
+  EXPECT_EQ(r.trace_syncs, 571);
+  // GreetFrame at each present: 1..100, then from 0 again 1..370, then 372, 374, ..., 572.
+  for (int i = 0; i < kPhase1; ++i) ASSERT_EQ(r.presents[i].state.GreetFrame, i + 1) << i;
+  for (int f = 0; f < kPhase2; ++f) ASSERT_EQ(Phase2Frame(f).state.GreetFrame, f + 1) << f;
+  for (int i = 0; i < kPhase3; ++i) ASSERT_EQ(Phase3Frame(i).state.GreetFrame, 372 + 2 * i) << i;
+}
+
+TEST(Greetings, FrameZeroOfPhaseTwoProjectsTheCornersAndDrawsNoTexel) {
+  const Presented& p = Phase2Frame(0);
+  const std::array<std::pair<int, int>, 4> corners{{{121, 150}, {197, 150}, {96, 183}, {222, 183}}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(CornerOf(p, k), corners[k]) << k;
+  }
+  // Below the heading there are only cloud points: no texel passed the drop of 50.
+  const TextReference& heading = Recorded().texts[0];
+  EXPECT_TRUE(Shows(p.frame, heading));
+  for (int y = 12 + Recorded().glyph_height; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) ASSERT_TRUE(At(p.frame, x, y) == 0 || At(p.frame, x, y) == kCloudColor) << x << "," << y;
+  }
+  // The next frame, at drop 49, has texels.
+  const FrameBytes& next = Phase2Frame(1).frame;
+  EXPECT_TRUE(std::any_of(next.begin() + 320 * 100, next.end(), [](uint8_t b) { return b != 0 && b != kCloudColor; }));
+}
+
+TEST(Greetings, TheFloorTurnsThreeStepsAFrameAndCorner3IsFarPastHalfATurn) {
+  // Phase-2 frame 43 draws at B = 129.
+  const Presented& p = Phase2Frame(43);
+  EXPECT_EQ(p.state.FloorAngles.B, 132);
+  EXPECT_EQ(CornerOf(p, 0), std::pair(222, 182));
+  EXPECT_EQ(CornerOf(p, 3), std::pair(120, 150));
+  // Over the whole phase the corners keep within x 88..230 and y 146..195.
+  for (int f = 0; f < kPhase2; ++f) {
+    for (const ScreenCorner& c : Phase2Frame(f).state.FloorScreenCorners) {
+      ASSERT_TRUE(c.x >= 88 && c.x <= 230 && c.y >= 146 && c.y <= 195) << f << ": " << c.x << "," << c.y;
+    }
+  }
+}
+
+TEST(Greetings, TheWindowBouncesOverTheWholePictureTwoTexelsAFrame) {
+  // At the start of frame f: a fold of 30 + 2f into 0..258 and into 0..138.
+  auto fold = [](int p, int last) {
+    p %= 2 * last;
+    return p <= last ? p : 2 * last - p;
+  };
+  for (int f = 1; f < kPhase2; ++f) {
+    const GreetingsState& s = Phase2Frame(f - 1).state;
+    ASSERT_EQ(s.WindowX, fold(30 + 2 * f, 258)) << f;
+    ASSERT_EQ(s.WindowY, fold(30 + 2 * f, 138)) << f;
+  }
+}
+
+TEST(Greetings, EachGreetingLineIsShownForTwentyFramesTheFirstForNineteen) {
+  std::vector<int> shown;
+  for (int f = 0; f < kPhase2; ++f) shown.push_back(GreetingLineOf(Phase2Frame(f).frame));
+  auto frames_of = [&](int slot) {
+    std::vector<int> fs;
+    for (int f = 0; f < kPhase2; ++f) {
+      if (shown[f] == slot) fs.push_back(f);
+    }
+    return fs;
+  };
+  auto range = [](int first, int last) {
+    std::vector<int> fs;
+    for (int f = first; f <= last; ++f) fs.push_back(f);
+    return fs;
+  };
+  EXPECT_EQ(frames_of(1), range(50, 68));  // "QUENTRALS"
+  for (int slot = 2; slot <= 9; ++slot) EXPECT_EQ(frames_of(slot), range(69 + 20 * (slot - 2), 88 + 20 * (slot - 2))) << slot;
+  EXPECT_EQ(frames_of(9), range(209, 228));  // "AT HARBORIA"
+  EXPECT_TRUE(frames_of(-1).empty());
+  // "GREETINGS:" from frame 0 to 248.
+  const TextReference& heading = Recorded().texts[0];
+  for (int f = 0; f < kPhase2; ++f) EXPECT_EQ(Shows(Phase2Frame(f).frame, heading), f <= 248) << f;
+}
+
+TEST(Greetings, TheWipeLeavesOnlyPointsBelowItsLineAndNoneFromFrame470) {
+  int points_below = 0;
+  for (int i = 0; i < kPhase3; ++i) {
+    const int start = 370 + 2 * i;  // GreetFrame at the frame's start
+    const FrameBytes& frame = Phase3Frame(i).frame;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const uint8_t b = At(frame, x, y);
+        if (y <= start - 270 || start >= 470) {
+          ASSERT_EQ(b, 0) << start << ": " << x << "," << y;
+        } else {
+          ASSERT_TRUE(b == 0 || b == kCloudColor);
+          points_below += b != 0;
+        }
+      }
+    }
+  }
+  EXPECT_GT(points_below, 0);
+}
+
+TEST(Greetings, ThePaletteIsTheFontsBelow32AndAMagentaRampAbove) {
+  const Recording& r = Recorded();
+  for (int i = 0; i < 32; ++i) {
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(r.dac_at_first_present[3 * i + k], r.font_palette[3 * i + k]) << i;
+  }
+  for (int i = 32; i < 256; ++i) {
+    EXPECT_EQ(r.dac_at_first_present[3 * i], i / 4) << i;
+    EXPECT_EQ(r.dac_at_first_present[3 * i + 1], 0) << i;
+    EXPECT_EQ(r.dac_at_first_present[3 * i + 2], i / 4) << i;
+  }
+  EXPECT_EQ(r.dac_at_first_present[3 * 32], 8);
+  EXPECT_EQ(r.dac_at_first_present[3 * 200], 50);
+}
+
+// The floor drawn at B = 129, where corner 3 is the far one: triangle Q (corners 1,
+// 2, 3) first, then P. The picture under the window stands at 200 (9 rows up)
+// where P lies and at 255 (flat) where Q lies, so the order shows where P's
+// lifted blocks along the diagonal reach over Q's flat ones.
+TEST_F(GreetingsRun, PastHalfATurnTheFarTriangleQIsDrawnFirst) {
+  bench_.Run([] {
+    SetUpGreetings();
+    demo.PointCloud = PointCloudArrays{};  // every point at (159, 99), above the floor
+    greetings.FloorAngles.B = 129;
+    greetings.FloorDrop = 0;
+    greetings.GreetTextTimer = 500;  // no texts
+    for (int r = 0; r < 60; ++r) {
+      for (int c = 0; c < 60; ++c) {
+        demo.WorkBufferB[static_cast<uint16_t>(320 * (30 + r) + 30 + c)] = r + c < 59 ? 200 : 255;
+      }
+    }
+    GreetingsPhase2Frame();
+    const FrameBytes shown(pc::VideoMemory().data(), pc::VideoMemory().data() + kFrameBytes);
+
+    auto draw = [](std::array<int, 3> k) {
+      const auto& s = greetings.FloorScreenCorners;
+      FillTexturedTriangle(demo.WorkBufferA, 0, 60, {s[k[0]].x, s[k[0]].y}, {s[k[1]].x, s[k[1]].y},
+                           {s[k[2]].x, s[k[2]].y}, {kFloorCorners[k[0]].u, kFloorCorners[k[0]].v},
+                           {kFloorCorners[k[1]].u, kFloorCorners[k[1]].v},
+                           {kFloorCorners[k[2]].u, kFloorCorners[k[2]].v}, 0);
+    };
+    auto rendered = [&](std::array<int, 3> first, std::array<int, 3> second) {
+      ClearFrame();
+      demo.ScreenBuffer[320 * 99 + 159] = kCloudColor;
+      draw(first);
+      draw(second);
+      return FrameBytes(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes);
+    };
+    const FrameBytes q_first = rendered({1, 2, 3}, {0, 1, 2});
+    const FrameBytes p_first = rendered({0, 1, 2}, {1, 2, 3});
+    EXPECT_NE(q_first, p_first);
+    EXPECT_TRUE(shown == q_first);
+  });
+}
+
+TEST(GreetingsInTheShow, RunsItsFramesAfterPosition8) {
+  test::DataDir dir;
+  test::ProcessResult r = test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 12:00:00 --trace t.json");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  int presents = -1, syncs = 0;
+  for (const std::string& line : test::ReadLines(dir.File("t.json"))) {
+    if (line.find("\"name\":\"RunGreetings\"") != std::string::npos) {
+      if (line.find("\"begin\"") != std::string::npos) {
+        presents = 0;
+      } else {
+        break;
+      }
+    } else if (presents >= 0) {
+      presents += line.find("\"event\":\"present\"") != std::string::npos;
+      syncs += line.find("\"event\":\"sync\"") != std::string::npos;
+    }
+  }
+  EXPECT_EQ(presents, 571);
+  EXPECT_EQ(syncs, 571);
+}
+
+}  // namespace
