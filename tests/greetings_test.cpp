@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <string>
 #include <vector>
@@ -294,6 +295,27 @@ TEST_F(GreetingsRun, PastHalfATurnTheFarTriangleQIsDrawnFirst) {
     EXPECT_NE(q_first, p_first);
     EXPECT_TRUE(shown == q_first);
   });
+}
+
+// The relief draws each texel as a block four rows high, so neighbouring texels more than three
+// rows apart leave a hole in the floor; the picture is made to have none, and to stay within the
+// magenta ramp above the font's colours.
+TEST(GreetingsPicture, IsAReliefWithoutHolesOnTheMagentaRamp) {
+  const std::string dat = test::ReadFile(std::string(MOLTRA_DATA_DIR) + "/moltra.dat");
+  ASSERT_GE(dat.size(), 139511u + 64000u);
+  auto lift = [&](int x, int y) { return (static_cast<uint8_t>(dat[139511 + 320 * y + x]) - 255) / 6; };
+  int lowest = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_GE(static_cast<uint8_t>(dat[139511 + 320 * y + x]), 32) << x << "," << y;
+      lowest = std::min(lowest, lift(x, y));
+      for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}, {1, 1}, {-1, 1}}) {
+        if (x + dx < 0 || x + dx >= 320 || y + dy >= 200) continue;
+        ASSERT_LE(std::abs(lift(x, y) - lift(x + dx, y + dy)), 3) << x << "," << y << " +" << dx << "," << dy;
+      }
+    }
+  }
+  EXPECT_LE(lowest, -30);  // and it has heights worth seeing
 }
 
 TEST(GreetingsInTheShow, RunsItsFramesAfterPosition8) {
