@@ -2,26 +2,18 @@
 // as one phase-2 frame draws them, at every angle the floor turns through.
 #include <benchmark/benchmark.h>
 
-#include <array>
-
 #include "control/demo_state.h"
 #include "control/startup.h"
 #include "pc/machine.h"
 #include "scenes/greetings.h"
-#include "scenes/triangle_filler.h"
 
 namespace {
 
 void DrawFloorAt(uint8_t b) {
   greetings.FloorAngles.B = b;
   ProjectFloorCorners();
-  const auto& s = greetings.FloorScreenCorners;
-  for (const auto& k : {std::array{1, 2, 3}, std::array{0, 1, 2}}) {
-    FillTexturedTriangle(demo.WorkBufferA, 0, kFloorTextureSize, {s[k[0]].x, s[k[0]].y}, {s[k[1]].x, s[k[1]].y},
-                         {s[k[2]].x, s[k[2]].y}, {kFloorCorners[k[0]].u, kFloorCorners[k[0]].v},
-                         {kFloorCorners[k[1]].u, kFloorCorners[k[1]].v},
-                         {kFloorCorners[k[2]].u, kFloorCorners[k[2]].v}, 0);
-  }
+  FillFloorTriangle(1, 2, 3);
+  FillFloorTriangle(0, 1, 2);
 }
 
 void BM_GreetingsFloor(benchmark::State& state) {

@@ -21,7 +21,6 @@
 #include "pc/vga.h"
 #include "scenes/greetings.h"
 #include "scenes/scenes.h"
-#include "scenes/triangle_filler.h"
 
 namespace {
 
@@ -32,16 +31,20 @@ struct Presented {
   FrameBytes frame;
 };
 
-// A machine started up as the sequence leaves it before the scene: blocks, tables,
-// the music playing, mode 13h, the font loaded, the generator seeded.
+// The machine as the sequence leaves it before the scene: blocks, tables, the
+// music playing, mode 13h, the font loaded, the generator seeded.
+void StartUpAsTheSequence() {
+  StartUp();
+  SetGraphicsMode();
+  LoadFont();
+  pc::Randomize();
+}
+
 class GreetingsRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(chdir(data_.path.c_str()), 0);
-    StartUp();
-    SetGraphicsMode();
-    LoadFont();
-    pc::Randomize();
+    StartUpAsTheSequence();
   }
   void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
 
@@ -72,10 +75,7 @@ const Recording& Recorded() {
     EXPECT_EQ(chdir(data.path.c_str()), 0);
     {
       test::Bench bench(pc::MachineConfig{.random_seed = 1});
-      StartUp();
-      SetGraphicsMode();
-      LoadFont();
-      pc::Randomize();
+      StartUpAsTheSequence();
       auto record_trace = pc::Host().trace;
       pc::Host().trace = [&](std::string_view json) {
         record_trace(json);
@@ -276,18 +276,11 @@ TEST_F(GreetingsRun, PastHalfATurnTheFarTriangleQIsDrawnFirst) {
     GreetingsPhase2Frame();
     const FrameBytes shown(pc::VideoMemory().data(), pc::VideoMemory().data() + kFrameBytes);
 
-    auto draw = [](std::array<int, 3> k) {
-      const auto& s = greetings.FloorScreenCorners;
-      FillTexturedTriangle(demo.WorkBufferA, 0, 60, {s[k[0]].x, s[k[0]].y}, {s[k[1]].x, s[k[1]].y},
-                           {s[k[2]].x, s[k[2]].y}, {kFloorCorners[k[0]].u, kFloorCorners[k[0]].v},
-                           {kFloorCorners[k[1]].u, kFloorCorners[k[1]].v},
-                           {kFloorCorners[k[2]].u, kFloorCorners[k[2]].v}, 0);
-    };
-    auto rendered = [&](std::array<int, 3> first, std::array<int, 3> second) {
+    auto rendered = [](std::array<int, 3> first, std::array<int, 3> second) {
       ClearFrame();
       demo.ScreenBuffer[320 * 99 + 159] = kCloudColor;
-      draw(first);
-      draw(second);
+      FillFloorTriangle(first[0], first[1], first[2]);
+      FillFloorTriangle(second[0], second[1], second[2]);
       return FrameBytes(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes);
     };
     const FrameBytes q_first = rendered({1, 2, 3}, {0, 1, 2});

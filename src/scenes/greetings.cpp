@@ -47,23 +47,15 @@ void DrawCloud(int32_t top) {
   PlotPointCloud(top);
 }
 
-void DrawFloorTriangle(int k0, int k1, int k2) {
-  const auto& s = greetings.FloorScreenCorners;
-  const auto& c = kFloorCorners;
-  FillTexturedTriangle(demo.WorkBufferA, 0, kFloorTextureSize, {s[k0].x, s[k0].y}, {s[k1].x, s[k1].y},
-                       {s[k2].x, s[k2].y}, {c[k0].u, c[k0].v}, {c[k1].u, c[k1].v}, {c[k2].u, c[k2].v},
-                       greetings.FloorDrop);
-}
-
 // The triangle holding the higher, farther corner first, so the nearer one's
 // blocks cover its lifted ones; equal rows draw Q first.
 void DrawFloor() {
   if (greetings.FloorScreenCorners[0].y < greetings.FloorScreenCorners[3].y) {
-    DrawFloorTriangle(0, 1, 2);  // P
-    DrawFloorTriangle(1, 2, 3);  // Q
+    FillFloorTriangle(0, 1, 2);  // P
+    FillFloorTriangle(1, 2, 3);  // Q
   } else {
-    DrawFloorTriangle(1, 2, 3);
-    DrawFloorTriangle(0, 1, 2);
+    FillFloorTriangle(1, 2, 3);
+    FillFloorTriangle(0, 1, 2);
   }
 }
 
@@ -95,6 +87,14 @@ void ProjectFloorCorners() {
     greetings.FloorScreenCorners[k].x = static_cast<int16_t>(static_cast<int16_t>(r.x3 * 200) / d + 159);
     greetings.FloorScreenCorners[k].y = static_cast<int16_t>(static_cast<int16_t>((80 + r.y3) * 200) / d + 99);
   }
+}
+
+void FillFloorTriangle(int k0, int k1, int k2) {
+  const auto& s = greetings.FloorScreenCorners;
+  const auto& c = kFloorCorners;
+  FillTexturedTriangle(demo.WorkBufferA, 0, kFloorTextureSize, {s[k0].x, s[k0].y}, {s[k1].x, s[k1].y},
+                       {s[k2].x, s[k2].y}, {c[k0].u, c[k0].v}, {c[k1].u, c[k1].v}, {c[k2].u, c[k2].v},
+                       greetings.FloorDrop);
 }
 
 void SetUpGreetings() {

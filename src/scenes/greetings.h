@@ -46,6 +46,9 @@ void CopyWindow();
 // FloorScreenCorners from kFloorCorners turned by FloorAngles, the eye 80 units
 // above the floor's plane and its centre 250 ahead.
 void ProjectFloorCorners();
+// One triangle of the floor, its corners in that order, from FloorTexture at
+// FloorScreenCorners, FloorDrop rows lower.
+void FillFloorTriangle(int k0, int k1, int k2);
 
 // The scene's set-up and its three kinds of frame, each ending with the frame
 // tail (present, clear, Esc test, SyncFrame). RunGreetings runs them in order.
