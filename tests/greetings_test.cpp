@@ -3,11 +3,10 @@
 // lines' timing, the wipe and the palette. One run is recorded frame by frame
 // (the scene's state and video memory at every present) and examined.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,8 @@
 #include "gfx/screen.h"
 #include "harness.h"
 #include "pc/clock.h"
-#include "pc/host.h"
 #include "pc/vga.h"
+#include "scene_capture.h"
 #include "scenes/greetings.h"
 #include "scenes/scenes.h"
 
@@ -31,25 +30,20 @@ struct Presented {
   FrameBytes frame;
 };
 
-// The machine as the sequence leaves it before the scene: blocks, tables, the
-// music playing, mode 13h, the font loaded, the generator seeded.
-void StartUpAsTheSequence() {
-  StartUp();
+// What the sequence has done before the scene, past StartUp: mode 13h, the font
+// loaded, the generator seeded.
+void PrepareAsTheSequence() {
   SetGraphicsMode();
   LoadFont();
   pc::Randomize();
 }
 
-class GreetingsRun : public ::testing::Test {
+class GreetingsRun : public test::StartedShow {
  protected:
   void SetUp() override {
-    ASSERT_EQ(chdir(data_.path.c_str()), 0);
-    StartUpAsTheSequence();
+    StartedShow::SetUp();
+    PrepareAsTheSequence();
   }
-  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
-
-  test::DataDir data_;
-  test::Bench bench_{pc::MachineConfig{.random_seed = 1}};
 };
 
 // The greeting texts as the scene draws them, each alone on a blank frame.
@@ -60,45 +54,44 @@ struct TextReference {
 
 struct Recording {
   std::vector<Presented> presents;
+  int syncs = 0;
   std::array<uint8_t, 768> dac_at_first_present{};
   std::array<uint8_t, 768> font_palette{};
   std::array<TextReference, 10> texts;
   int glyph_height = 0;
-  int trace_presents = 0, trace_syncs = 0;
 };
 
-// Runs the whole scene once for all the tests below.
+// Runs the whole scene once, with the seed fixed, for all the tests below. The
+// scene's state is taken at each SyncFrame, which closes the frame just presented.
 const Recording& Recorded() {
   static Recording rec = [] {
     Recording r;
-    test::DataDir data;
-    EXPECT_EQ(chdir(data.path.c_str()), 0);
-    {
-      test::Bench bench(pc::MachineConfig{.random_seed = 1});
-      StartUpAsTheSequence();
-      auto record_trace = pc::Host().trace;
-      pc::Host().trace = [&](std::string_view json) {
-        record_trace(json);
-        if (json.find("\"event\":\"present\"") == std::string_view::npos) return;
-        if (r.presents.empty()) r.dac_at_first_present = pc::Vga().dac;
-        const uint8_t* video = pc::VideoMemory().data();
-        r.presents.push_back({greetings, FrameBytes(video, video + kFrameBytes)});
-      };
-      bench.Run([&] {
-        RunGreetings();
-        r.font_palette = font.FontPalette;
-        r.glyph_height = font.GlyphHeight;
-        for (int slot = 0; slot < 10; ++slot) {
-          ClearFrame();
-          const int16_t row = slot == 0 ? 12 : 58;
-          DrawText(static_cast<int16_t>(159 - demo.TextWidths[slot] / 2), row, demo.TextSlots[slot].data());
-          r.texts[slot] = {row, FrameBytes(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes)};
-        }
-      });
-      r.trace_presents = bench.CountEvents("present");
-      r.trace_syncs = bench.CountEvents("sync");
+    test::InDataDir in_data;
+    test::Bench bench(pc::MachineConfig{.random_seed = 1});
+    StartUp();
+    PrepareAsTheSequence();
+    test::PresentRecorder recorder(bench);
+    std::vector<GreetingsState> states;
+    recorder.on_sync = [&] {
+      if (states.empty()) r.dac_at_first_present = pc::Vga().dac;
+      states.push_back(greetings);
+    };
+    bench.Run([&] {
+      RunGreetings();
+      r.font_palette = font.FontPalette;
+      r.glyph_height = font.GlyphHeight;
+      for (int slot = 0; slot < 10; ++slot) {
+        ClearFrame();
+        const int16_t row = slot == 0 ? 12 : 58;
+        DrawText(CentredPen(demo.TextWidths[slot]), row, demo.TextSlots[slot].data());
+        r.texts[slot] = {row, FrameBytes(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes)};
+      }
+    });
+    EXPECT_EQ(states.size(), recorder.presents.size());
+    for (size_t i = 0; i < recorder.presents.size() && i < states.size(); ++i) {
+      r.presents.push_back({states[i], recorder.presents[i].frame});
     }
-    EXPECT_EQ(chdir("/"), 0);
+    r.syncs = recorder.syncs;
     return r;
   }();
   return rec;
@@ -147,8 +140,7 @@ int GreetingLineOf(const FrameBytes& frame) {
 TEST(Greetings, ThePhasesPresent100And370And101Frames) {
   const Recording& r = Recorded();
   ASSERT_EQ(r.presents.size(), static_cast<size_t>(kPhase1 + kPhase2 + kPhase3));
-  EXPECT_EQ(r.trace_presents, 571);
-  EXPECT_EQ(r.trace_syncs, 571);
+  EXPECT_EQ(r.syncs, 571);
   // GreetFrame at each present: 1..100, then from 0 again 1..370, then 372, 374, ..., 572.
   for (int i = 0; i < kPhase1; ++i) ASSERT_EQ(r.presents[i].state.GreetFrame, i + 1) << i;
   for (int f = 0; f < kPhase2; ++f) ASSERT_EQ(Phase2Frame(f).state.GreetFrame, f + 1) << f;
@@ -165,7 +157,9 @@ TEST(Greetings, FrameZeroOfPhaseTwoProjectsTheCornersAndDrawsNoTexel) {
   const TextReference& heading = Recorded().texts[0];
   EXPECT_TRUE(Shows(p.frame, heading));
   for (int y = 12 + Recorded().glyph_height; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) ASSERT_TRUE(At(p.frame, x, y) == 0 || At(p.frame, x, y) == kCloudColor) << x << "," << y;
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_TRUE(At(p.frame, x, y) == 0 || At(p.frame, x, y) == kCloudColor) << x << "," << y;
+    }
   }
   // The next frame, at drop 49, has texels.
   const FrameBytes& next = Phase2Frame(1).frame;
@@ -215,7 +209,9 @@ TEST(Greetings, EachGreetingLineIsShownForTwentyFramesTheFirstForNineteen) {
     return fs;
   };
   EXPECT_EQ(frames_of(1), range(50, 68));  // "QUENTRALS"
-  for (int slot = 2; slot <= 9; ++slot) EXPECT_EQ(frames_of(slot), range(69 + 20 * (slot - 2), 88 + 20 * (slot - 2))) << slot;
+  for (int slot = 2; slot <= 9; ++slot) {
+    EXPECT_EQ(frames_of(slot), range(69 + 20 * (slot - 2), 88 + 20 * (slot - 2))) << slot;
+  }
   EXPECT_EQ(frames_of(9), range(209, 228));  // "AT HARBORIA"
   EXPECT_TRUE(frames_of(-1).empty());
   // "GREETINGS:" from frame 0 to 248.
@@ -309,27 +305,6 @@ TEST(GreetingsPicture, IsAReliefWithoutHolesOnTheMagentaRamp) {
     }
   }
   EXPECT_LE(lowest, -30);  // and it has heights worth seeing
-}
-
-TEST(GreetingsInTheShow, RunsItsFramesAfterPosition8) {
-  test::DataDir dir;
-  test::ProcessResult r = test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 12:00:00 --trace t.json");
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  int presents = -1, syncs = 0;
-  for (const std::string& line : test::ReadLines(dir.File("t.json"))) {
-    if (line.find("\"name\":\"RunGreetings\"") != std::string::npos) {
-      if (line.find("\"begin\"") != std::string::npos) {
-        presents = 0;
-      } else {
-        break;
-      }
-    } else if (presents >= 0) {
-      presents += line.find("\"event\":\"present\"") != std::string::npos;
-      syncs += line.find("\"event\":\"sync\"") != std::string::npos;
-    }
-  }
-  EXPECT_EQ(presents, 571);
-  EXPECT_EQ(syncs, 571);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The relief triangle filler: its sort by row, spans, lift, drop test, doubled
-// x and clipping, on a bare machine with the blocks and tables of start-up.
+// x and clipping, on the machine as the scenes find it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "control/demo_state.h"
-#include "control/startup.h"
 #include "gfx/screen.h"
 #include "harness.h"
 #include "scenes/triangle_filler.h"
@@ -22,11 +21,10 @@ struct Corner {
   int32_t x, y, u, v;
 };
 
-class Filler : public ::testing::Test {
+class Filler : public test::SceneMachine {
  protected:
   void SetUp() override {
-    AllocateBlocks();
-    BuildTables();
+    SceneMachine::SetUp();
     Blank();
     demo.ScreenBuffer.Fill(kFrameBytes, kCanary, 65536 - kFrameBytes);
     demo.WorkBufferA.Fill(0, 255, 65536);  // flat everywhere unless a case says otherwise
@@ -62,8 +60,6 @@ class Filler : public ::testing::Test {
   static std::vector<uint8_t> Frame() {
     return std::vector<uint8_t>(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes);
   }
-
-  test::Bench bench_;
 };
 
 // Screen x maps to columns 2x - 159 and 2x - 158.

@@ -29,9 +29,8 @@ void StepAngles(AngleTriple& angles, int a, int b, int c) {
   angles.C = StepAngle(angles.C, c);
 }
 
-// At x = 159 - width / 2, the measured width taken as unsigned and halved, truncated.
 void DrawCentredText(int slot, int16_t row) {
-  DrawText(static_cast<int16_t>(159 - demo.TextWidths[slot] / 2), row, demo.TextSlots[slot].data());
+  DrawText(CentredPen(demo.TextWidths[slot]), row, demo.TextSlots[slot].data());
 }
 
 void FrameTail() {
@@ -116,10 +115,7 @@ void SetUpGreetings() {
 
   for (int i = 0; i < kGreetingsTextCount; ++i) SetTextSlot(i, kGreetingsTexts[i]);
   LoadChunk(kDataFileName, kGreetingsPicture.offset, demo.WorkBufferB, 0, kGreetingsPicture.size);
-  for (int i = 0; i < kGreetingsTextCount; ++i) {
-    DrawText(0, 0, demo.TextSlots[i].data());
-    demo.TextWidths[i] = demo.TextWidths[kEndColumnSlot];
-  }
+  MeasureTextSlots(kGreetingsTextCount);
   ClearFrame();
 
   // 0..31 keep the font's colours; 32..255 a magenta ramp from (8, 0, 8) to (63, 0, 63).

@@ -1,3 +1,4 @@
+#include "scenes/height_map.h"
 #include "scenes/point_cloud.h"
 #include "scenes/scenes.h"
 #include "scenes/triangle_filler.h"
@@ -5,6 +6,7 @@
 void ResetSceneState() {
   ResetPointCloudState();
   ResetTriangleFillerState();
+  ResetHeightMapState();
   ResetTitleState();
   ResetPlaneState();
   ResetMirrorState();
