@@ -27,7 +27,7 @@ const SceneFrames kScenes[] = {
     {"RunPlane",     255, 255, true},
     {"RunMirror",    284,   0, true},   // straight into video memory
     {"RunZoom",      286, 286, true},
-    {"RunGreetings", 571,  -1, false},
+    {"RunGreetings", 571, 571, true},
     {"RunVoxel",     451,  -1, false},
     {"RunWarp",      200,  -1, false},
     {"RunCredits",     0,   9, true},   // still pages: nine presents, no SyncFrame

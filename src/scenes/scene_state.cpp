@@ -1,9 +1,11 @@
 #include "scenes/height_map.h"
 #include "scenes/point_cloud.h"
 #include "scenes/scenes.h"
+#include "scenes/triangle_filler.h"
 
 void ResetSceneState() {
   ResetPointCloudState();
+  ResetTriangleFillerState();
   ResetHeightMapState();
   ResetTitleState();
   ResetPlaneState();
