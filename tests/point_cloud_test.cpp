@@ -133,7 +133,9 @@ TEST_F(PointCloud, PlotBoundsWithTheTopRow) {
     int written = 0;
     for (uint32_t i = 0; i < 65536; ++i) written += demo.ScreenBuffer[static_cast<uint16_t>(i)] != 0;
     EXPECT_EQ(written, c.plotted ? 1 : 0) << c.x << "," << c.y << " top " << c.top;
-    if (c.plotted) EXPECT_EQ(demo.ScreenBuffer[static_cast<uint16_t>(c.y * 320 + c.x)], kCloudColor);
+    if (c.plotted) {
+      EXPECT_EQ(demo.ScreenBuffer[static_cast<uint16_t>(c.y * 320 + c.x)], kCloudColor);
+    }
   }
 }
 

@@ -28,8 +28,8 @@ const SceneFrames kScenes[] = {
     {"RunMirror",    284,   0, true},   // straight into video memory
     {"RunZoom",      286, 286, true},
     {"RunGreetings", 571, 571, true},
-    {"RunVoxel",     451,  -1, false},
-    {"RunWarp",      200,  -1, false},
+    {"RunVoxel",     451,   0, true},   // the strip straight into video memory
+    {"RunWarp",      200,   0, true},   // the lookup straight into video memory
     {"RunCredits",     0,   9, true},   // still pages: nine presents, no SyncFrame
     {"RunFinale",    200, 205, true},   // the start's black, the logo, 200 frames, three bursts
 };
