@@ -1,0 +1,42 @@
+// Any bytes as vexa.s3m: start-up loads it with PlayerLoadModule and starts it,
+// then the music plays for a while in machine time as the show's clock polls it,
+// and the run ends through the exit handler. Every input must end with 0 (it
+// played) or 1 (the kit's error stop), with everything put back.
+#include <cstddef>
+#include <cstdint>
+
+#include "control/exit.h"
+#include "control/demo_state.h"
+#include "control/startup.h"
+#include "fuzz_bench.h"
+#include "kit/player.h"
+#include "pc/machine_time.h"
+
+namespace {
+
+constexpr pc::MachineNs kPlayNs = 4000000000;  // 4 s of music
+constexpr double kLimitSeconds = 5;
+
+void PlayAWhile() {
+  StartUp();
+  kit::PlayerStatus* status = nullptr;
+  while (pc::Now() < kPlayNs) {
+    kit::PlayerGetStatus(demo.ActivePlayer, &status);
+    pc::Idle();
+  }
+  EndRun(0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::EnterScratchFolder("moltra.dat");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::WriteInput("vexa.s3m", data, size);
+  fuzz::PowerOnFresh(kLimitSeconds);
+  fuzz::RunAndCheck(PlayAWhile, {0, 1});
+  return 0;
+}
