@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "control/demo_state.h"
@@ -102,6 +103,32 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+std::vector<TraceEvent> ReadTrace(const std::string& path) {
+  std::vector<TraceEvent> out;
+  const std::regex field("\"(\\w+)\":(\"([^\"]*)\"|[-0-9.]+)");
+  for (const std::string& line : ReadLines(path)) {
+    TraceEvent e;
+    for (std::sregex_iterator m(line.begin(), line.end(), field), end; m != end; ++m) {
+      const std::string key = (*m)[1], text = (*m)[3], number = (*m)[2];
+      if (key == "t") e.t = std::stod(number);
+      if (key == "event") e.kind = text;
+      if (key == "name") e.name = text;
+      if (key == "phase") e.phase = text;
+      if (key == "pos") e.pos = std::stoi(number);
+      if (key == "row") e.row = std::stoi(number);
+      if (key == "code") e.code = std::stoi(number);
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+void ExpectNoSanitizerReport(const std::string& output) {
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+    EXPECT_EQ(output.find(mark), std::string::npos) << output;
+  }
+}
+
 ProcessResult RunMoltra(const std::string& dir, const std::string& args) {
   ProcessResult result;
   std::string out = dir + "/.stdout", err = dir + "/.stderr";
@@ -110,6 +137,7 @@ ProcessResult RunMoltra(const std::string& dir, const std::string& args) {
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadFile(out);
   result.err = ReadFile(err);
+  ExpectNoSanitizerReport(result.err);
   return result;
 }
 

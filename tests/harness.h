@@ -47,7 +47,11 @@ struct ProcessResult {
 };
 
 // Runs the moltra program in dir with the arguments (a shell-quoted string).
+// A sanitizer's report in its output (the sanitize build's leak check at exit
+// among them) fails the test.
 ProcessResult RunMoltra(const std::string& dir, const std::string& args);
+// Fails the test when the output holds a report of ASan, UBSan or LeakSanitizer.
+void ExpectNoSanitizerReport(const std::string& output);
 
 // A machine as the scenes find it: the show's four blocks, its tables, mode 13h.
 class SceneMachine : public ::testing::Test {
@@ -71,6 +75,14 @@ std::vector<uint32_t> DisplayFrame();
 // Writes a display frame as NAME.png into the folder $MOLTRA_FRAMES_DIR names, when
 // it is set, to look at; otherwise does nothing.
 void SaveDisplayFrame(const std::vector<uint32_t>& frame, const std::string& name);
+
+// One line of a --trace file: the fields the events have (absent ones empty or -1).
+struct TraceEvent {
+  double t = 0;
+  std::string kind, name, phase;  // kind: the "event" field
+  int pos = -1, row = -1, code = -1;
+};
+std::vector<TraceEvent> ReadTrace(const std::string& path);
 
 std::string ReadFile(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);

@@ -3,7 +3,6 @@
 // the closing line, and a second run that is the same to the last frame.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,32 +34,6 @@ const SceneFrames kScenes[] = {
 };
 // clang-format on
 
-struct Event {
-  double t;
-  std::string kind, name, phase;
-  int pos = -1, row = -1, code = -1;
-};
-
-std::vector<Event> ReadTrace(const std::string& path) {
-  std::vector<Event> out;
-  const std::regex field("\"(\\w+)\":(\"([^\"]*)\"|[-0-9.]+)");
-  for (const std::string& line : test::ReadLines(path)) {
-    Event e;
-    for (std::sregex_iterator m(line.begin(), line.end(), field), end; m != end; ++m) {
-      const std::string key = (*m)[1], text = (*m)[3], number = (*m)[2];
-      if (key == "t") e.t = std::stod(number);
-      if (key == "event") e.kind = text;
-      if (key == "name") e.name = text;
-      if (key == "phase") e.phase = text;
-      if (key == "pos") e.pos = std::stoi(number);
-      if (key == "row") e.row = std::stoi(number);
-      if (key == "code") e.code = std::stoi(number);
-    }
-    out.push_back(e);
-  }
-  return out;
-}
-
 struct SceneSpan {
   std::string name;
   double begin = 0, end = 0;
@@ -68,11 +41,11 @@ struct SceneSpan {
   std::vector<int> positions_before;  // order positions waited for since the last scene
 };
 
-std::vector<SceneSpan> Scenes(const std::vector<Event>& trace) {
+std::vector<SceneSpan> Scenes(const std::vector<test::TraceEvent>& trace) {
   std::vector<SceneSpan> out;
   bool open = false;
   std::vector<int> positions;
-  for (const Event& e : trace) {
+  for (const test::TraceEvent& e : trace) {
     if (e.kind == "scene" && e.phase == "begin" && e.name != "LoadFont") {
       out.push_back({e.name, e.t, e.t, 0, 0, positions});
       positions.clear();
@@ -96,7 +69,7 @@ TEST(Show, RunsFromTheTitleToTheFinaleAndExitsTheSameEveryTime) {
   test::ProcessResult first = test::RunMoltra(dir.path, kFixedRun + " --trace a.json");
   EXPECT_EQ(first.exit_code, 0) << first.err;
   EXPECT_EQ(first.out, "\n");  // one empty line on the text screen
-  const std::vector<Event> trace = ReadTrace(dir.File("a.json"));
+  const std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("a.json"));
   ASSERT_FALSE(trace.empty());
 
   const std::vector<SceneSpan> scenes = Scenes(trace);
@@ -126,7 +99,7 @@ TEST(Show, RunsFromTheTitleToTheFinaleAndExitsTheSameEveryTime) {
   // Twice more with a screenshot of the finale's last frame, which stays up until its SyncFrame
   // ends the run: the same trace and the same picture each time.
   double last_present = 0;
-  for (const Event& e : trace) {
+  for (const test::TraceEvent& e : trace) {
     if (e.kind == "present") last_present = e.t;
   }
   const std::string shot = " --screenshot " + std::to_string((last_present + finale.end) / 2);

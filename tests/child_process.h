@@ -1,0 +1,63 @@
+// The moltra program started in the background, for the ways out that come from
+// outside: a signal while it runs, and its standard streams on a pseudo-terminal
+// so that the terminal it leaves behind can be looked at.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+
+namespace test {
+
+struct ChildEnd {
+  bool exited = false;  // ended through exit() (the program's own exit path)
+  int code = -1;        // its exit code, or the signal that killed it
+  std::string output;   // standard output (and, on a terminal, standard error)
+  termios terminal{};   // on a terminal: its settings once the program has ended
+};
+
+class ChildProcess {
+ public:
+  // Starts moltra in dir with the arguments (separated by spaces, no quoting).
+  // terminal: standard input, output and error on a new pseudo-terminal that is
+  // the program's controlling terminal; otherwise standard input from /dev/null,
+  // output to a pipe and standard error to dir/.stderr.
+  ChildProcess(const std::string& dir, const std::string& args, bool terminal);
+  ~ChildProcess();  // kills the program if it still runs
+
+  // Reads the output until dir/name exists or the program has ended; false if it
+  // ended first. A guard of 60 s stops a program that never gets there.
+  bool WaitForFile(const std::string& name);
+  // Reads the output until it holds text or the program has ended (same guard).
+  bool WaitForOutput(const std::string& text);
+  // Types bytes on the terminal.
+  void Type(const std::string& bytes);
+  void Signal(int sig);
+  // Waits for the end (the same guard, then SIGKILL) and reads the rest of the output.
+  ChildEnd Wait();
+
+  const std::string& output() const { return output_; }
+  const termios& initial_terminal() const { return initial_; }
+
+ private:
+  bool ReadSome(int timeout_ms);
+  bool Running();
+
+  std::string dir_;
+  pid_t pid_ = -1;
+  int out_fd_ = -1;    // the pipe, or the terminal's master side
+  int slave_fd_ = -1;  // kept open to read the terminal's settings after the end
+  bool ended_ = false;
+  int status_ = 0;
+  std::string output_;
+  termios initial_{};
+};
+
+// True when the terminal has echo, canonical input and signals from keys, as a shell
+// leaves it for a program.
+bool TerminalIsCooked(const termios& t);
+// False when the output hides the cursor (ESC [?25l) and does not show it again after.
+bool CursorLeftShown(const std::string& output);
+
+}  // namespace test

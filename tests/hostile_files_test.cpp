@@ -1,0 +1,129 @@
+// The two files the show reads but did not write, spoiled: moltra.dat cut inside
+// each of its chunks, and a module whose S3M header is damaged. Each ends the run
+// with its message and exit code through the exit handler; none crashes or hangs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "data/chunks.h"
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00";
+
+struct CutCase {
+  Chunk cut_in;       // the file ends in the middle of this chunk
+  Chunk fails;        // the first read past the cut
+  const char* scene;  // the scene begun last when the run ends
+};
+
+class DataFileCutInsideAChunk : public ::testing::TestWithParam<CutCase> {};
+
+// The chunks are read in the show's order: the font, the opening picture and its palette,
+// then the plane's texture, the last chunk of the file. So a cut anywhere after the opening
+// palette is first met by the plane.
+TEST_P(DataFileCutInsideAChunk, EndsAtTheFirstReadPastTheCutWithError100) {
+  const CutCase& c = GetParam();
+  test::DataDir dir;
+  const uint32_t cut = c.cut_in.offset + c.cut_in.size / 2;
+  fs::resize_file(dir.File(kDataFileName), cut);
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --trace t.json");
+  EXPECT_EQ(r.exit_code, 100);
+  EXPECT_EQ(r.out, "\nRuntime error 100 at " + std::string(c.fails.name) + " of moltra.dat (" +
+                       std::to_string(c.fails.size) + " bytes at offset " + std::to_string(c.fails.offset) +
+                       ").\n");
+  std::string last_scene;
+  for (const test::TraceEvent& e : test::ReadTrace(dir.File("t.json"))) {
+    if (e.kind == "scene" && e.phase == "begin") last_scene = e.name;
+  }
+  EXPECT_EQ(last_scene, c.scene);
+}
+
+constexpr Chunk kUnread{"(unread)", 203511, 768};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Values(
+    CutCase{kFontChunk,        kFontChunk,      "LoadFont"},
+    CutCase{kOpeningPicture,   kOpeningPicture, "RunTitle"},
+    CutCase{kOpeningPalette,   kOpeningPalette, "RunTitle"},
+    CutCase{kMirrorPicture,    kPlaneTexture,   "RunPlane"},
+    CutCase{kZoomPalette,      kPlaneTexture,   "RunPlane"},
+    CutCase{kGreetingsPicture, kPlaneTexture,   "RunPlane"},
+    CutCase{kUnread,           kPlaneTexture,   "RunPlane"},
+    CutCase{kWarpTableHigh,    kPlaneTexture,   "RunPlane"},
+    CutCase{kWarpTableLow,     kPlaneTexture,   "RunPlane"},
+    CutCase{kWarpPicture,      kPlaneTexture,   "RunPlane"},
+    CutCase{kFinaleLogo,       kPlaneTexture,   "RunPlane"},
+    CutCase{kFinalePalette,    kPlaneTexture,   "RunPlane"},
+    CutCase{kPlaneTexture,     kPlaneTexture,   "RunPlane"}),
+    [](const auto& info) { return std::string(info.param.cut_in.name == kUnread.name ? "Unread" : info.param.cut_in.name); });
+// clang-format on
+
+TEST(HostileFiles, AnEmptyDataFileFailsAtTheFont) {
+  test::DataDir dir;
+  fs::resize_file(dir.File(kDataFileName), 0);
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun);
+  EXPECT_EQ(r.exit_code, 100);
+  EXPECT_EQ(r.out, "\nRuntime error 100 at FontChunk of moltra.dat (9975 bytes at offset 0).\n");
+}
+
+TEST(HostileFiles, BytesPastTheLastChunkAreNeverRead) {
+  test::DataDir dir;
+  std::ofstream(dir.File(kDataFileName), std::ios::binary | std::ios::app) << std::string(4096, '\xff');
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\n");
+}
+
+// ---- The module: the signature is there, the header behind it is not what it says.
+
+struct HeaderCase {
+  const char* name;
+  uint32_t at;         // offset of the bytes in the file
+  std::string bytes;   // written there
+  int exit_code;
+  std::string out;
+};
+
+class DamagedModuleHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(DamagedModuleHeader, EndsWithTheKitsErrorOrPlays) {
+  const HeaderCase& c = GetParam();
+  test::DataDir dir;
+  {
+    std::fstream f(dir.File("vexa.s3m"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(c.at);
+    f.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+  }
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.out, c.out);
+}
+
+const std::string kInvalid = "\nMIDAS Error: Invalid module file\n";
+
+// S3M header: the order, instrument and pattern counts are words at 32, 34 and 36; the type
+// byte at 29; initial speed and tempo at 49 and 50; the order list at 96, then the
+// instruments' and the patterns' paragraph pointers.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(HostileFiles, DamagedModuleHeader, ::testing::Values(
+    HeaderCase{"NoOrders",                 32, std::string("\0\0", 2), 1, kInvalid},
+    HeaderCase{"TooManyOrders",            32, "\xff\xff",             1, kInvalid},
+    HeaderCase{"TooManyInstruments",       34, "\xff\xff",             1, kInvalid},
+    HeaderCase{"TooManyPatterns",          36, "\xff\xff",             1, kInvalid},
+    HeaderCase{"NoPatterns",               36, std::string("\0\0", 2), 1, kInvalid},
+    HeaderCase{"NotAModuleType",           29, "\x01",                 1, kInvalid},
+    HeaderCase{"OrderListAllEndMarks",     96, std::string(24, '\xff'), 1, kInvalid},
+    HeaderCase{"InstrumentPastTheEnd",    120, "\xff\xff",             1, kInvalid},
+    HeaderCase{"PatternPastTheEnd",       160, "\xff\xff",             1, kInvalid},
+    // What libxmp can make sense of plays: speed and tempo 0 are taken as its defaults.
+    HeaderCase{"SpeedAndTempoZero",        49, std::string("\0\0", 2), 0, "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+}  // namespace

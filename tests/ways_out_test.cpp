@@ -1,0 +1,221 @@
+// Every way out of the run, as a process: Esc in each scene and each wait, the
+// signals while the show runs (headless and on a terminal), and every end seen on
+// a pseudo-terminal, which must be left as the shell gave it. In the sanitize
+// build each of these processes is also leak-checked at its exit.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "forge/show_timing.h"
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace show = forge::show;
+
+const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00";
+
+constexpr double kTick = 65536.0 / 1193182;     // the BIOS tick
+constexpr double kFadeStep = 256 * 8 * 1e-6;    // one FadeToWhite step: 2048 colour port accesses
+constexpr double kLetterbox = 40 * 359200.0 / 25175000;  // the mirror's 40 display frames
+constexpr double kSlack = 0.002;
+
+struct EscCase {
+  const char* name;
+  double press;         // machine time of the key, s
+  double hold;          // how long it is held, s
+  const char* scene;    // the scene begun last when the run ends
+  double ends_after;    // the run ends at this time or later (a wait without Esc test ends first)
+  double latency;       // and at most this long after it
+};
+
+// When the run ends, and in which scene.
+struct RunEnd {
+  double t = -1;
+  int code = -1;
+  std::string last_scene;
+};
+
+RunEnd ReadEnd(const std::string& trace_path) {
+  RunEnd end;
+  for (const test::TraceEvent& e : test::ReadTrace(trace_path)) {
+    if (e.kind == "scene" && e.phase == "begin") end.last_scene = e.name;
+    if (e.kind == "exit") {
+      end.t = e.t;
+      end.code = e.code;
+    }
+  }
+  return end;
+}
+
+class EscEverywhere : public ::testing::TestWithParam<EscCase> {};
+
+// A scene tests Esc every frame and inside SyncFrame's wait; WaitMillis at every poll;
+// FadeToWhite after every step. WaitForPosition does not test: Esc held through it ends
+// the run at the first test after it (the wait for position 2 is in the sequence's tests).
+TEST_P(EscEverywhere, EndsTheRunAtTheNextTestWithCodeZero) {
+  const EscCase& c = GetParam();
+  test::DataDir dir;
+  const std::string keys = " --keys esc@" + std::to_string(c.press) + "+" + std::to_string(c.hold);
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + keys + " --trace t.json");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "\n");
+  const RunEnd end = ReadEnd(dir.File("t.json"));
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(end.last_scene, c.scene);
+  const double from = std::max(c.press, c.ends_after);
+  EXPECT_GE(end.t, from);
+  EXPECT_LE(end.t, from + c.latency);
+}
+
+// Times from the show's timeline (tools/forge/show_timing.h, checked against a trace by the
+// soundtrack's tests); RunPlane begins 55 ticks after position 2, the scenes from the voxel
+// flight on where the one before ends.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(WaysOut, EscEverywhere, ::testing::Values(
+    EscCase{"RunTitle",        8.0,                        0.5, "RunTitle",     0, kTick + kSlack},
+    EscCase{"FadeAfterTitle",  show::kTitleFadeEnd - 0.06, 0.5, "RunTitle",     0, kFadeStep + kSlack},
+    EscCase{"OpeningPicture",  show::kPosition2 + 1.5,     0.5, "RunTitle",     0, kTick + kSlack},
+    EscCase{"RunPlane",        27.0,                       0.5, "RunPlane",     0, kTick + kSlack},
+    // The mirror's letterbox makes no test: the first is in its first XOR frame.
+    EscCase{"HeldThroughWaitForPosition4", show::kPlaneEnd + 0.1, 1.5, "RunMirror", show::kPosition4,
+            kLetterbox + kTick + kSlack},
+    EscCase{"RunMirror",       44.0,                       0.5, "RunMirror",    0, kTick + kSlack},
+    EscCase{"MirrorSweeps",    show::kMirrorEnd - 0.5,     0.5, "RunMirror",    0, kTick + kSlack},
+    EscCase{"HeldThroughWaitForPosition6", show::kMirrorEnd + 0.1, 1.5, "RunZoom", show::kPosition6,
+            kSlack},
+    EscCase{"RunZoom",         60.0,                       0.5, "RunZoom",      0, kTick + kSlack},
+    EscCase{"FadeAfterZoom",   show::kZoomFadeEnd - 0.06,  0.5, "RunZoom",      0, kFadeStep + kSlack},
+    EscCase{"HeldThroughWaitForPosition8", show::kZoomFadeEnd + 0.1, 1.5, "RunGreetings", show::kPosition8,
+            kSlack},
+    EscCase{"RunGreetings",    85.0,                       0.5, "RunGreetings", 0, kTick + kSlack},
+    EscCase{"RunVoxel",        112.0,                      0.5, "RunVoxel",     0, kTick + kSlack},
+    EscCase{"RunWarp",         130.0,                      0.5, "RunWarp",      0, kTick + kSlack},
+    EscCase{"CreditsPage",     show::kWarpEnd + 2.0,       0.5, "RunCredits",   0, kTick + kSlack},
+    EscCase{"FinaleLogo",      show::kFinaleLogo + 1.0,    0.5, "RunFinale",    0, kTick + kSlack},
+    EscCase{"RunFinale",       show::kFinaleBursts[0] + 1, 0.5, "RunFinale",    0, kTick + kSlack}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// ---- Signals. Paced to the wall clock, the run is in its title when the screenshot at
+// 0.3 s of machine time has been written; the signal then ends it at the next event.
+
+struct SignalCase {
+  int sig;
+  bool terminal;
+};
+
+class SignalsDuringTheShow : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalsDuringTheShow, EndTheRunThroughTheExitHandler) {
+  const SignalCase& c = GetParam();
+  test::DataDir dir;
+  test::ChildProcess child(dir.path, kFixedRun + " --realtime --screenshot 0.3=mark.png --trace t.json",
+                           c.terminal);
+  ASSERT_TRUE(child.WaitForFile("mark.png"));
+  child.Signal(c.sig);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
+  EXPECT_EQ(end.code, 128 + c.sig);
+  const RunEnd run = ReadEnd(dir.File("t.json"));
+  EXPECT_EQ(run.code, 128 + c.sig);
+  EXPECT_EQ(run.last_scene, "RunTitle");
+  if (c.terminal) {
+    // The clear at the start, text mode's clear in the exit handler, its empty line.
+    EXPECT_EQ(end.output, "\x1b[2J\x1b[H\x1b[2J\x1b[H\r\n");
+    EXPECT_EQ(end.terminal.c_lflag, child.initial_terminal().c_lflag);
+    EXPECT_TRUE(test::CursorLeftShown(end.output));
+  } else {
+    EXPECT_EQ(end.output, "\n");
+  }
+  test::ExpectNoSanitizerReport(end.output + test::ReadFile(dir.File(".stderr")));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, SignalsDuringTheShow,
+                         ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
+                                           SignalCase{SIGHUP, false}, SignalCase{SIGINT, true},
+                                           SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true}),
+                         [](const auto& info) {
+                           return std::string(sigabbrev_np(info.param.sig)) +
+                                  (info.param.terminal ? "OnATerminal" : "Headless");
+                         });
+
+// A module whose song never reaches order position 2 (an end mark as its third order)
+// leaves the sequence waiting for the music for ever, as designed: that wait has no Esc
+// test and no time limit. A signal still ends it.
+TEST(WaysOut, ASignalEndsAWaitForTheMusicThatNeverEnds) {
+  test::DataDir dir;
+  {
+    std::fstream f(dir.File("vexa.s3m"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(96 + 2);  // the order list follows the 96-byte header
+    f.put(static_cast<char>(0xFF));
+  }
+  // Machine time runs as fast as it can: at 30 s the title is long over.
+  test::ChildProcess child(dir.path, kFixedRun + " --screenshot 30=mark.png --trace t.json", false);
+  ASSERT_TRUE(child.WaitForFile("mark.png"));
+  child.Signal(SIGTERM);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 128 + SIGTERM);
+  EXPECT_EQ(end.output, "\n");
+  const std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("t.json"));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().kind, "exit");
+  EXPECT_GT(trace.back().t, 30.0);
+  for (const test::TraceEvent& e : trace) EXPECT_NE(e.kind, "position");
+  test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
+}
+
+// ---- Every other way out, on a terminal: the message, the code, the terminal as it was.
+
+struct TerminalCase {
+  const char* name;
+  std::function<void(const test::DataDir&)> spoil;
+  std::string args;
+  int code;
+  std::string message;  // a line the output must hold (ending in \r\n on the terminal)
+};
+
+class WaysOutOnATerminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(WaysOutOnATerminal, LeaveTheTerminalAsItWas) {
+  const TerminalCase& c = GetParam();
+  test::DataDir dir;
+  c.spoil(dir);
+  test::ChildProcess child(dir.path, kFixedRun + " " + c.args, true);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, c.code) << end.output;
+  EXPECT_NE(end.output.find(c.message + "\r\n"), std::string::npos) << end.output;
+  EXPECT_TRUE(end.output.ends_with("\r\n")) << end.output;
+  EXPECT_EQ(end.terminal.c_lflag, child.initial_terminal().c_lflag);
+  EXPECT_TRUE(test::TerminalIsCooked(end.terminal));
+  EXPECT_TRUE(test::CursorLeftShown(end.output));
+  test::ExpectNoSanitizerReport(end.output);
+}
+
+void Keep(const test::DataDir&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, WaysOutOnATerminal,
+    ::testing::Values(
+        TerminalCase{"TheShowsEnd", Keep, "", 0, ""},
+        TerminalCase{"Esc", Keep, "--keys esc@30", 0, ""},
+        TerminalCase{"NotEnoughMemory", Keep, "--memory 201", 8, "Not enough memory."},
+        TerminalCase{"NotEnoughMemoryForTheMirror", Keep, "--memory 256", 8, "Not enough memory."},
+        TerminalCase{"NoDataFile", [](auto& d) { fs::remove(d.File("moltra.dat")); }, "", 2,
+                     "Runtime error 002 at FontChunk of moltra.dat (9975 bytes at offset 0)."},
+        TerminalCase{"DataFileCut", [](auto& d) { fs::resize_file(d.File("moltra.dat"), 400000); }, "", 100,
+                     "Runtime error 100 at PlaneTexture of moltra.dat (16000 bytes at offset 404383)."},
+        TerminalCase{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", 1,
+                     "MIDAS Error: File does not exist"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
