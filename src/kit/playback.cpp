@@ -71,7 +71,7 @@ void Deliver(int64_t upto) {
   if (count <= 0) return;
   size_t bytes = static_cast<size_t>(count) * pb.bytes_per_frame;
   pc::HostHooks& host = pc::Host();
-  if (host.audio_rendered) host.audio_rendered(pb.pending.data(), bytes, pb.format);
+  if (host.audio_rendered) host.audio_rendered(pb.pending.data(), bytes, pb.format, SampleTime(pb.delivered));
   if (pb.to_device && host.audio_write) host.audio_write(pb.pending.data(), bytes);
   pb.pending.erase(pb.pending.begin(), pb.pending.begin() + static_cast<ptrdiff_t>(bytes));
   pb.delivered += count;
