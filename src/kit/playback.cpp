@@ -154,6 +154,8 @@ bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* e
 
 void PlaybackStop() {
   if (!pb.playing) return;
+  // What sounded up to now reaches the host before the music stops.
+  RunUntil(pc::Now());
   pb.playing = false;
   pc::DetachTimedDevice(pc::kSlotMusic);
   xmp_end_player(pb.ctx);

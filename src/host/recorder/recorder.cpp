@@ -44,14 +44,18 @@ void Fail(const std::string& error) {
   if (rec->failed) return;
   rec->error = error;
   rec->failed = true;
-  std::fprintf(stderr, "\nmoltra: recording stopped: %s\n", error.c_str());
+  // On a line of its own, after the progress line.
+  std::fprintf(stderr, "%smoltra: recording stopped: %s\n", rec->progress.terminal ? "\n" : "", error.c_str());
 }
 
 void MakeVideo(int64_t retrace, const std::shared_ptr<uint32_t[]>& scan) {
   std::string error;
   Picture picture;
   if (rec->failed) return;
-  if (!MakePicture(&rec->video, retrace, scan.get(), &picture, &error)) return Fail(error);
+  if (!MakePicture(&rec->video, retrace, scan.get(), &picture, &error)) {
+    Fail(error);
+    return;
+  }
   if (picture.count == 0) return;
   rec->video_queue->Push([picture] {
     std::string error;
