@@ -22,6 +22,7 @@ std::optional<Container> ContainerForPath(const std::string& path) {
 }
 
 bool CreateOutput(Container container, const std::string& path, Output* out, std::string* error) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not for the terminal
   AVFormatContext* format = nullptr;
   const char* muxer = container == Container::kMp4 ? "mp4" : "matroska";
   int r = avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str());

@@ -129,7 +129,6 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
     *error = settings.path + ": a recording is a .mp4 (H.264 and AAC) or .mkv (FFV1 and FLAC) file";
     return false;
   }
-  av_log_set_level(AV_LOG_ERROR);
   rec = std::make_unique<RecorderState>();
   FrameRate rate = settings.fps > 0 ? FrameRate{settings.fps, 1} : kRetraceRate;
   if (!Open(*container, settings.path, rate, error)) {

@@ -14,7 +14,7 @@ constexpr int kWidth = pc::kScanWidth * kScaleX;   // 1280
 constexpr int kHeight = pc::kScanLines * kScaleY;  // 800
 // A fixed thread count: the encoders' output depends on it, and the same run must
 // give the same bytes on every machine.
-constexpr int kEncoderThreads = 6;
+constexpr int kEncoderThreads = 8;
 
 bool NewFrame(AVPixelFormat format, int width, int height, FramePtr* frame, std::string* error) {
   frame->reset(av_frame_alloc());
@@ -44,7 +44,7 @@ bool SetUpH264(VideoTrack* video, Dictionary* options, std::string* error) {
   c->color_primaries = AVCOL_PRI_BT709;
   c->color_trc = AVCOL_TRC_BT709;
   c->gop_size = 2 * static_cast<int>(video->rate.num / video->rate.den);  // a key frame every 2 s
-  options->Set("preset", "superfast");
+  options->Set("preset", "ultrafast");
   options->Set("crf", "18");
   video->to_yuv.reset(sws_getContext(pc::kScanWidth, pc::kScanLines, AV_PIX_FMT_0RGB32, pc::kScanWidth,
                                      pc::kScanLines, AV_PIX_FMT_YUV444P, SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND,
