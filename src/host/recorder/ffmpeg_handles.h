@@ -30,6 +30,10 @@ struct ScalerFree {
 struct ResamplerFree {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
+// A pool lives on until the last buffer taken from it comes back.
+struct BufferPoolFree {
+  void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+};
 struct AudioFifoFree {
   void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
@@ -46,7 +50,11 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFree>;
+using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolFree>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoFree>;
+// A picture shared between the stages of the video (and the encoder, which may
+// keep a reference of its own).
+using SharedFrame = std::shared_ptr<AVFrame>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
 
 // Options for avformat_write_header and avcodec_open2, which take them by

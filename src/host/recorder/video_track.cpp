@@ -1,7 +1,7 @@
 #include "host/recorder/video_track.h"
 
 extern "C" {
-#include <libavutil/opt.h>
+#include <libavutil/imgutils.h>
 }
 
 #include "host/recorder/picture.h"
@@ -15,6 +15,7 @@ constexpr int kHeight = pc::kScanLines * kScaleY;  // 800
 // A fixed thread count: the encoders' output depends on it, and the same run must
 // give the same bytes on every machine.
 constexpr int kEncoderThreads = 8;
+constexpr int kPictureAlign = 64;  // bytes, for the encoders' vector code
 
 bool NewFrame(AVPixelFormat format, int width, int height, FramePtr* frame, std::string* error) {
   frame->reset(av_frame_alloc());
@@ -110,8 +111,11 @@ bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoTrack
   video->stream->avg_frame_rate = c->framerate;
   video->stream->r_frame_rate = c->framerate;
   video->stream->sample_aspect_ratio = c->sample_aspect_ratio;
-  for (FramePtr& picture : video->pictures) {
-    if (!NewFrame(c->pix_fmt, kWidth, kHeight, &picture, error)) return false;
+  video->picture_bytes = av_image_get_buffer_size(c->pix_fmt, kWidth, kHeight, kPictureAlign);
+  video->pictures.reset(av_buffer_pool_init(video->picture_bytes, nullptr));
+  if (!video->pictures) {
+    *error = "out of memory for pictures";
+    return false;
   }
   return NewPacket(&video->packet, error);
 }
@@ -121,28 +125,36 @@ bool MakePicture(VideoTrack* video, int64_t retrace, const uint32_t* scan, Pictu
   while (RetraceShownBy(video->planned, video->rate) <= retrace) ++video->planned;
   picture->count = video->planned - picture->first;
   if (picture->count == 0) return true;
-  AVFrame* p = video->pictures[video->next_picture].get();
-  video->next_picture = (video->next_picture + 1) % video->pictures.size();
-  // Copies the picture if the encoder still holds it.
-  int r = av_frame_make_writable(p);
-  if (r < 0) {
-    *error = "a picture: " + ErrorText(r);
+  // A buffer from the pool, never one the encoder may still read.
+  SharedFrame p(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  if (p) {
+    p->format = video->codec->pix_fmt;
+    p->width = kWidth;
+    p->height = kHeight;
+    p->buf[0] = av_buffer_pool_get(video->pictures.get());
+  }
+  if (!p || !p->buf[0] ||
+      av_image_fill_arrays(p->data, p->linesize, p->buf[0]->data, video->codec->pix_fmt, kWidth, kHeight,
+                           kPictureAlign) < 0) {
+    *error = "out of memory for a picture";
     return false;
   }
   if (video->to_yuv) {
-    ScaleH264(video, scan, p);
+    ScaleH264(video, scan, p.get());
   } else {
     ScalePlane<kScaleX, kScaleY>(scan, pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4,
                                  reinterpret_cast<uint32_t*>(p->data[0]), p->linesize[0]);
   }
-  picture->frame = p;
+  picture->frame = std::move(p);
   return true;
 }
 
 bool EncodePicture(Output* out, VideoTrack* video, const Picture& picture, std::string* error) {
   for (int64_t i = 0; i < picture.count; ++i) {
     picture.frame->pts = picture.first + i;
-    if (!Encode(out, video->codec.get(), video->stream, picture.frame, video->packet.get(), error)) return false;
+    if (!Encode(out, video->codec.get(), video->stream, picture.frame.get(), video->packet.get(), error)) {
+      return false;
+    }
     ++video->frames;
   }
   return true;

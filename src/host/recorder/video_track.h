@@ -5,7 +5,6 @@
 // the encoder's picture, EncodePicture encodes it. Each stage has its own members.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,12 +13,12 @@
 
 namespace recorder {
 
-// Pictures made and waiting to be encoded, at most; one more is being made.
+// Pictures made and waiting to be encoded, at most.
 constexpr size_t kPicturesWaiting = 2;
 
 // Output frames [first, first + count) show `frame`.
 struct Picture {
-  AVFrame* frame = nullptr;
+  SharedFrame frame;
   int64_t first = 0;
   int64_t count = 0;
 };
@@ -29,8 +28,8 @@ struct VideoTrack {
   // The picture stage.
   ScalerPtr to_yuv;               // H.264: the scan-out to 4:4:4 YUV at its own size
   FramePtr yuv;
-  std::array<FramePtr, kPicturesWaiting + 2> pictures;  // used in turn
-  size_t next_picture = 0;
+  BufferPoolPtr pictures;         // whole pictures, reused once the encoder lets go
+  int picture_bytes = 0;
   int64_t planned = 0;            // output frames given a picture
   // The encoding stage.
   CodecContextPtr codec;
