@@ -49,9 +49,9 @@ void Fail(const std::string& error) {
 }
 
 void MakeVideo(int64_t retrace, const std::shared_ptr<uint32_t[]>& scan) {
+  if (rec->failed) return;
   std::string error;
   Picture picture;
-  if (rec->failed) return;
   if (!MakePicture(&rec->video, retrace, scan.get(), &picture, &error)) {
     Fail(error);
     return;

@@ -100,7 +100,6 @@ bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoTrack
   // 1280x800 shown at 4:3: each pixel 5 wide to 6 high.
   c->sample_aspect_ratio = AVRational{5, 6};
   c->thread_count = kEncoderThreads;
-  c->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
   Dictionary options;
   if (container == Container::kMp4) {
     if (!SetUpH264(video, &options, error)) return false;
