@@ -66,26 +66,27 @@ Recording ReadRecording(const std::string& path, const std::set<int64_t>& keep, 
   avformat_find_stream_info(raw, nullptr);
   int vi = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   int ai = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (vi < 0 || ai < 0) {
-    r.error = "no video or no audio stream";
-    return r;
+  CodecPtr vdec, adec;
+  if (vi >= 0) {
+    const AVStream* vs = raw->streams[vi];
+    r.video.codec = avcodec_get_name(vs->codecpar->codec_id);
+    r.video.width = vs->codecpar->width;
+    r.video.height = vs->codecpar->height;
+    r.video.sar_num = vs->sample_aspect_ratio.num;
+    r.video.sar_den = vs->sample_aspect_ratio.den;
+    r.video.rate_num = vs->avg_frame_rate.num;
+    r.video.rate_den = vs->avg_frame_rate.den;
+    vdec = OpenDecoder(vs);
   }
-  const AVStream* vs = raw->streams[vi];
-  const AVStream* as = raw->streams[ai];
-  r.video.codec = avcodec_get_name(vs->codecpar->codec_id);
-  r.video.width = vs->codecpar->width;
-  r.video.height = vs->codecpar->height;
-  r.video.sar_num = vs->sample_aspect_ratio.num;
-  r.video.sar_den = vs->sample_aspect_ratio.den;
-  r.video.rate_num = vs->avg_frame_rate.num;
-  r.video.rate_den = vs->avg_frame_rate.den;
-  r.audio.codec = avcodec_get_name(as->codecpar->codec_id);
-  r.audio.rate_hz = as->codecpar->sample_rate;
-  r.audio.channels = as->codecpar->ch_layout.nb_channels;
-  r.audio.start_s = as->start_time == AV_NOPTS_VALUE ? 0 : as->start_time * av_q2d(as->time_base);
-
-  CodecPtr vdec = OpenDecoder(vs), adec = OpenDecoder(as);
-  if (!vdec || !adec) {
+  if (ai >= 0) {
+    const AVStream* as = raw->streams[ai];
+    r.audio.codec = avcodec_get_name(as->codecpar->codec_id);
+    r.audio.rate_hz = as->codecpar->sample_rate;
+    r.audio.channels = as->codecpar->ch_layout.nb_channels;
+    r.audio.start_s = as->start_time == AV_NOPTS_VALUE ? 0 : as->start_time * av_q2d(as->time_base);
+    adec = OpenDecoder(as);
+  }
+  if ((vi >= 0 && !vdec) || (ai >= 0 && !adec)) {
     r.error = "no decoder";
     return r;
   }
@@ -105,10 +106,11 @@ Recording ReadRecording(const std::string& path, const std::set<int64_t>& keep, 
   };
   while (av_read_frame(raw, packet.get()) >= 0) {
     if (packet->stream_index == vi) {
+      const AVRational time_base = raw->streams[vi]->time_base;
       ++r.video.frames;
-      double t = packet->pts * av_q2d(vs->time_base);
+      double t = packet->pts * av_q2d(time_base);
       r.video.times_s.push_back(t);
-      r.video.end_s = std::max(r.video.end_s, t + packet->duration * av_q2d(vs->time_base));
+      r.video.end_s = std::max(r.video.end_s, t + packet->duration * av_q2d(time_base));
       // Frames past the last one wanted need not be decoded.
       if (r.video.frames - 1 <= last_wanted) {
         avcodec_send_packet(vdec.get(), packet.get());
@@ -120,10 +122,14 @@ Recording ReadRecording(const std::string& path, const std::set<int64_t>& keep, 
     }
     av_packet_unref(packet.get());
   }
-  avcodec_send_packet(vdec.get(), nullptr);
-  drain(vdec.get(), true);
-  avcodec_send_packet(adec.get(), nullptr);
-  drain(adec.get(), false);
+  if (vdec) {
+    avcodec_send_packet(vdec.get(), nullptr);
+    drain(vdec.get(), true);
+  }
+  if (adec) {
+    avcodec_send_packet(adec.get(), nullptr);
+    drain(adec.get(), false);
+  }
   std::sort(r.video.times_s.begin(), r.video.times_s.end());
   r.ok = true;
   return r;

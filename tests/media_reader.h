@@ -37,7 +37,7 @@ struct Recording {
 };
 
 // Reads the whole file: stream facts, every frame's time, the audio decoded,
-// and the pictures of the frames in `keep`.
+// and the pictures of the frames in `keep`. A stream the file lacks stays empty.
 Recording ReadRecording(const std::string& path, const std::set<int64_t>& keep, bool keep_pcm);
 
 // An 8-bit PNG as 0x00RRGGBB; empty when it cannot be read.

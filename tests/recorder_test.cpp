@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "harness.h"
+#include "host/recorder/audio_track.h"
 #include "host/recorder/container.h"
 #include "host/recorder/picture.h"
 #include "host/recorder/timeline.h"
@@ -98,6 +100,124 @@ TEST(RecorderContainer, TheExtensionChoosesTheContainer) {
   EXPECT_EQ(recorder::ContainerForPath("x.Mp4"), Container::kMp4);
   for (const char* name : {"show.avi", "mp4", "show.mp4.gz", "", ".mkv2", "showmkv"}) {
     EXPECT_FALSE(recorder::ContainerForPath(name).has_value()) << name;
+  }
+}
+
+// --- The audio track, in-process --------------------------------------------
+
+// A FLAC file of audio alone, fed by `feed` with the track, then read back.
+test::Recording RecordAudio(const std::string& path, int64_t total,
+                            const std::function<void(recorder::Output*, recorder::AudioTrack*)>& feed) {
+  recorder::Output out;
+  recorder::AudioTrack audio;
+  std::string error;
+  bool ok = recorder::CreateOutput(recorder::Container::kMkv, path, &out, &error) &&
+            recorder::OpenAudioTrack(&out, recorder::Container::kMkv, &audio, &error) &&
+            recorder::OpenOutput(recorder::Container::kMkv, path, &out, &error);
+  if (ok) {
+    feed(&out, &audio);
+    ok = recorder::FinishAudio(&out, &audio, total, &error) && recorder::CloseOutput(&out, &error);
+  }
+  test::Recording r;
+  if (!ok) {
+    r.error = error;
+    return r;
+  }
+  return test::ReadRecording(path, {}, true);
+}
+
+// Stereo samples whose values tell their index: left i % 1000 + 1, right its negative.
+std::vector<int16_t> Numbered(int count) {
+  std::vector<int16_t> s;
+  for (int i = 0; i < count; ++i) {
+    s.push_back(static_cast<int16_t>(i % 1000 + 1));
+    s.push_back(static_cast<int16_t>(-(i % 1000 + 1)));
+  }
+  return s;
+}
+
+const pc::AudioFormat kKitDefault{44100, 2, 16};
+
+void Queue(recorder::AudioTrack* audio, const std::vector<int16_t>& samples, pc::MachineNs first_at) {
+  std::string error;
+  ASSERT_TRUE(recorder::QueueAudio(audio, samples.data(), samples.size() * 2, kKitDefault, first_at, &error)) << error;
+}
+
+TEST(RecorderAudio, SamplesGoWhereTheySoundedWithSilenceBetweenAndNothingPastTheEnd) {
+  test::DataDir dir;
+  const std::vector<int16_t> a = Numbered(4410), b = Numbered(9000);
+  // 0.1 s from time 0; then, after a stop, 9000 samples from 0.3 s, of which the
+  // stream keeps the 1770 before its end at sample 15000.
+  test::Recording r = RecordAudio(dir.File("a.mkv"), 15000, [&](recorder::Output* out, recorder::AudioTrack* audio) {
+    Queue(audio, a, 0);
+    std::string error;
+    recorder::SendAudio(out, audio, 200000000, &error);
+    Queue(audio, b, 300000000);
+  });
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_EQ(r.audio.samples, 15000);
+  ASSERT_EQ(r.audio.pcm.size(), 30000u);
+  for (int64_t i = 0; i < 15000; ++i) {
+    int16_t expected = i < 4410 ? a[2 * i] : i >= 13230 ? b[2 * (i - 13230)] : 0;
+    ASSERT_EQ(r.audio.pcm[2 * i], expected) << "sample " << i;
+    ASSERT_EQ(r.audio.pcm[2 * i + 1], -expected) << "sample " << i;
+  }
+}
+
+TEST(RecorderAudio, SamplesThatOverlapWhatTheStreamHasAreDropped) {
+  test::DataDir dir;
+  const std::vector<int16_t> a = Numbered(4410), b = Numbered(4410);
+  // The second batch claims to start at 0.05 s, inside the first: its first 2205
+  // samples are dropped.
+  test::Recording r = RecordAudio(dir.File("o.mkv"), 6615, [&](recorder::Output*, recorder::AudioTrack* audio) {
+    Queue(audio, a, 0);
+    Queue(audio, b, 50000000);
+  });
+  ASSERT_EQ(r.audio.samples, 6615) << r.error;
+  for (int64_t i = 0; i < 6615; ++i) {
+    ASSERT_EQ(r.audio.pcm[2 * i], i < 4410 ? a[2 * i] : b[2 * (i - 2205)]) << "sample " << i;
+  }
+}
+
+TEST(RecorderAudio, EveryKitFormatBecomes44100HzStereoInItsPlace) {
+  // The set-up screens can choose 8-bit, mono and other rates: 1 s of an 8-bit
+  // mono square wave at 22050 Hz, from 0.5 s, in a stream of 2 s.
+  test::DataDir dir;
+  std::vector<uint8_t> wave(22050);
+  for (size_t i = 0; i < wave.size(); ++i) wave[i] = (i / 50) % 2 ? 0xC0 : 0x40;
+  // In batches of uneven size, as the kit hands over its frames, each stamped
+  // as the kit stamps them: the first sample's time rounded up to the nanosecond.
+  test::Recording r = RecordAudio(dir.File("w.mkv"), 88200, [&](recorder::Output*, recorder::AudioTrack* audio) {
+    std::string error;
+    for (size_t s = 0, n = 0; s < wave.size(); s += n) {
+      n = std::min<size_t>(wave.size() - s, 400 + (s * 7) % 301);
+      pc::MachineNs at = 500000000 + pc::CeilDiv(static_cast<__int128>(s) * 1000000000, 22050);
+      ASSERT_TRUE(recorder::QueueAudio(audio, wave.data() + s, n, {22050, 1, 8}, at, &error)) << error;
+    }
+  });
+  ASSERT_EQ(r.audio.samples, 88200) << r.error;
+  EXPECT_EQ(r.audio.rate_hz, 44100);
+  EXPECT_EQ(r.audio.channels, 2);
+  int64_t first = -1, last = -1;
+  for (int64_t i = 0; i < 88200; ++i) {
+    ASSERT_EQ(r.audio.pcm[2 * i], r.audio.pcm[2 * i + 1]) << "both channels, sample " << i;
+    if (std::abs(r.audio.pcm[2 * i]) > 1000) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  }
+  // Only the wave's edges (441 of them, two samples each) pass near zero: no
+  // silence was put between the batches.
+  int64_t quiet = std::count_if(r.audio.pcm.begin() + 2 * first, r.audio.pcm.begin() + 2 * last,
+                                [](int16_t v) { return std::abs(v) <= 1000; });
+  EXPECT_LE(quiet, 2 * 2 * 441);
+  // The resampler's filter smears the edges by a few samples.
+  EXPECT_NEAR(first, 22050, 32);
+  EXPECT_NEAR(last, 66150, 32);
+  // Halfway along each step of the wave: its level, 8-bit unsigned centred on 0x80.
+  for (int64_t in = 25; in < 22050; in += 50) {
+    int expected = (wave[in] - 0x80) * 256;
+    ASSERT_NEAR(r.audio.pcm[2 * (22050 + 2 * in)], expected, 800) << "input sample " << in;
   }
 }
 

@@ -86,8 +86,14 @@ bool Convert(AudioTrack* audio, const uint8_t* in, int in_count, std::string* er
   return true;
 }
 
+// Takes out what the resampler holds back for its filter. A resampler once
+// drained gives nothing the next time, so it starts afresh.
 bool Flush(AudioTrack* audio, std::string* error) {
-  return !audio->resampler || Convert(audio, nullptr, 0, error);
+  SwrContext* swr = audio->resampler.get();
+  if (!swr || swr_get_delay(swr, kAudioRateHz) == 0) return true;
+  if (!Convert(audio, nullptr, 0, error)) return false;
+  int r = swr_init(swr);
+  return r >= 0 || Fail(error, "the audio conversion", r);
 }
 
 bool SetUpResampler(AudioTrack* audio, const pc::AudioFormat& format, std::string* error) {
@@ -100,6 +106,9 @@ bool SetUpResampler(AudioTrack* audio, const pc::AudioFormat& format, std::strin
   int r = swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &in_layout, in_format,
                               format.rate_hz, 0, nullptr);
   audio->resampler.reset(swr);
+  // Mono goes to both speakers at its own level, as a sound card plays it.
+  const double mono_to_stereo[2] = {1.0, 1.0};
+  if (r >= 0 && format.channels == 1) r = swr_set_matrix(swr, mono_to_stereo, 1);
   if (r >= 0) r = swr_init(swr);
   if (r < 0) return Fail(error, "the audio conversion", r);
   audio->resampler_input = format;
