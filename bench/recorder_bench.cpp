@@ -42,58 +42,66 @@ std::string BenchFile(Container container) {
   return "/tmp/moltra-bench-" + std::to_string(getpid()) + (container == Container::kMp4 ? ".mp4" : ".mkv");
 }
 
-void BM_MakePicture(benchmark::State& state) {
-  const auto container = static_cast<Container>(state.range(0));
+// The video track of a recording to a scratch file, open for writing when
+// `to_file`; the file is removed at the end.
+struct VideoBench {
+  Container container;
+  std::string path;
   recorder::Output out;
   recorder::VideoTrack video;
   std::string error;
-  if (!recorder::CreateOutput(container, BenchFile(container), &out, &error) ||
-      !recorder::OpenVideoTrack(&out, container, recorder::kRetraceRate, &video, &error)) {
-    state.SkipWithError(error.c_str());
+  bool ok;
+  const std::vector<std::vector<uint32_t>> pictures = ScenePictures();
+  int64_t retrace = 0;
+
+  VideoBench(Container c, bool to_file) : container(c), path(BenchFile(c)) {
+    ok = recorder::CreateOutput(c, path, &out, &error) &&
+         recorder::OpenVideoTrack(&out, c, recorder::kRetraceRate, &video, &error) &&
+         (!to_file || recorder::OpenOutput(c, path, &out, &error));
+  }
+  ~VideoBench() {
+    if (out.format && out.format->pb) {
+      recorder::FinishVideo(&out, &video, &error);
+      recorder::CloseOutput(&out, &error);
+    }
+    unlink(path.c_str());
+  }
+  // The next display frame's picture.
+  bool Make(recorder::Picture* picture) {
+    const auto& scan = pictures[(retrace++ / kDisplayFramesPerPicture) % kPictures];
+    return recorder::MakePicture(&video, retrace - 1, scan.data(), picture, &error);
+  }
+};
+
+void BM_MakePicture(benchmark::State& state) {
+  VideoBench bench(static_cast<Container>(state.range(0)), false);
+  if (!bench.ok) {
+    state.SkipWithError(bench.error.c_str());
     return;
   }
-  const auto pictures = ScenePictures();
-  int64_t retrace = 0;
   for (auto _ : state) {
     recorder::Picture picture;
-    recorder::MakePicture(&video, retrace, pictures[(retrace / kDisplayFramesPerPicture) % kPictures].data(),
-                          &picture, &error);
+    bench.Make(&picture);
     benchmark::DoNotOptimize(picture.frame);
-    ++retrace;
   }
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MakePicture)->Arg(static_cast<int>(Container::kMp4))->Arg(static_cast<int>(Container::kMkv))->Unit(benchmark::kMicrosecond);
 
-// Encoding includes the encoder's own threads; the file is written and removed.
+// Encoding includes the encoder's own threads.
 void BM_MakeAndEncodePicture(benchmark::State& state) {
-  const auto container = static_cast<Container>(state.range(0));
-  const std::string path = BenchFile(container);
-  recorder::Output out;
-  recorder::VideoTrack video;
-  std::string error;
-  if (!recorder::CreateOutput(container, path, &out, &error) ||
-      !recorder::OpenVideoTrack(&out, container, recorder::kRetraceRate, &video, &error) ||
-      !recorder::OpenOutput(container, path, &out, &error)) {
-    state.SkipWithError(error.c_str());
+  VideoBench bench(static_cast<Container>(state.range(0)), true);
+  if (!bench.ok) {
+    state.SkipWithError(bench.error.c_str());
     return;
   }
-  const auto pictures = ScenePictures();
-  int64_t retrace = 0;
   for (auto _ : state) {
     recorder::Picture picture;
-    bool ok = recorder::MakePicture(&video, retrace, pictures[(retrace / kDisplayFramesPerPicture) % kPictures].data(),
-                                    &picture, &error) &&
-              recorder::EncodePicture(&out, &video, picture, &error);
-    if (!ok) {
-      state.SkipWithError(error.c_str());
+    if (!bench.Make(&picture) || !recorder::EncodePicture(&bench.out, &bench.video, picture, &bench.error)) {
+      state.SkipWithError(bench.error.c_str());
       break;
     }
-    ++retrace;
   }
-  recorder::FinishVideo(&out, &video, &error);
-  recorder::CloseOutput(&out, &error);
-  unlink(path.c_str());
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MakeAndEncodePicture)

@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "host/recorder/ffmpeg_handles.h"
 
 namespace test {
 namespace {
@@ -16,16 +13,7 @@ namespace {
 struct InputFree {
   void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
-struct CodecFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
+using CodecPtr = recorder::CodecContextPtr;
 
 CodecPtr OpenDecoder(const AVStream* stream) {
   const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -91,8 +79,8 @@ Recording ReadRecording(const std::string& path, const std::set<int64_t>& keep, 
     return r;
   }
   const int64_t last_wanted = keep.empty() ? -1 : *keep.rbegin();
-  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+  recorder::PacketPtr packet(av_packet_alloc());
+  recorder::FramePtr frame(av_frame_alloc());
   int64_t decoded_video = 0;
   auto drain = [&](AVCodecContext* codec, bool video) {
     while (avcodec_receive_frame(codec, frame.get()) >= 0) {
