@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <xmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
+#include <tuple>
 
 #include "harness.h"
 #include "host/recorder/audio_track.h"
