@@ -6,6 +6,7 @@
 #include "control/program.h"
 #include "host/headless/headless_host.h"
 #include "host/options.h"
+#include "host/recorder/recorder.h"
 #include "host/session.h"
 #include "pc/dos_exit.h"
 #include "pc/machine.h"
@@ -51,8 +52,20 @@ int main(int argc, char** argv) {
   }
   if (!options.headless) std::cout << "moltra: this build has no window yet; running headless.\n";
   StartHeadlessHost(options);
+  // After the host's hooks: the recorder passes display frames and audio on to them.
+  if (!options.record_path.empty() &&
+      !recorder::StartRecorder({options.record_path, options.record_fps}, &error)) {
+    std::cerr << "moltra: " << error << '\n';
+    EndSession();
+    return 1;
+  }
   InstallSignalHandlers();
   int exit_code = pc::RunProgram(ProgramEntry);
+  // A recording that could not be written fails the run.
+  if (!recorder::FinishRecorder(&error)) {
+    std::cerr << "moltra: " << error << '\n';
+    if (exit_code == 0) exit_code = 1;
+  }
   EndSession();
   return exit_code;
 }
