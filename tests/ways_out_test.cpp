@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "forge/show_timing.h"
 #include "harness.h"
+#include "media_reader.h"
 
 namespace {
 
@@ -146,6 +147,29 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, SignalsDuringTheShow,
                            return std::string(sigabbrev_np(info.param.sig)) +
                                   (info.param.terminal ? "OnATerminal" : "Headless");
                          });
+
+// The recorder closes its file after the exit handler has run, whatever ended the run: a
+// signal leaves a whole recording up to the end, both streams as long (to an AAC frame).
+TEST(WaysOut, ASignalWhileRecordingLeavesAWholeFile) {
+  test::DataDir dir;
+  test::ChildProcess child(
+      dir.path, kFixedRun + " --realtime --record show.mp4 --screenshot 0.3=mark.png --trace t.json", false);
+  ASSERT_TRUE(child.WaitForFile("mark.png"));
+  child.Signal(SIGINT);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 128 + SIGINT);
+  const RunEnd run = ReadEnd(dir.File("t.json"));
+  const test::Recording recording = test::ReadRecording(dir.File("show.mp4"), {}, false);
+  ASSERT_TRUE(recording.ok) << recording.error;
+  constexpr double kFrame = 1796.0 / 125875;  // one display frame
+  EXPECT_NEAR(recording.video.end_s, run.t, 2 * kFrame);
+  const double audio_end =
+      recording.audio.start_s + static_cast<double>(recording.audio.samples) / recording.audio.rate_hz;
+  // AAC codes whole frames of 1024 samples: the last one may reach past the end.
+  EXPECT_NEAR(audio_end, recording.video.end_s, 1024.0 / 44100 + kFrame);
+  test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
+}
 
 // A module whose song never reaches order position 2 (an end mark as its third order)
 // leaves the sequence waiting for the music for ever, as designed: that wait has no Esc
