@@ -2,6 +2,7 @@
 // each of its chunks, and a module whose S3M header is damaged. Each ends the run
 // with its message and exit code through the exit handler; none crashes or hangs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,25 @@ TEST(HostileFiles, BytesPastTheLastChunkAreNeverRead) {
   test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "\n");
+}
+
+// A pipe in place of either file is refused as a folder is, not waited on: opened as a file,
+// a pipe with no writer would hold the run for ever.
+TEST(HostileFiles, APipeInPlaceOfAFileIsRefusedAtOnce) {
+  struct Case {
+    const char* file;
+    int exit_code;
+    std::string out;
+  };
+  const std::string refused = "\nRuntime error 005 at FontChunk of moltra.dat (9975 bytes at offset 0).\n";
+  for (const Case& c : {Case{kDataFileName, 5, refused}, Case{"vexa.s3m", 1, "\nMIDAS Error: Unable to read file\n"}}) {
+    test::DataDir dir;
+    fs::remove(dir.File(c.file));
+    ASSERT_EQ(mkfifo(dir.File(c.file).c_str(), 0644), 0);
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.file;
+    EXPECT_EQ(r.out, c.out) << c.file;
+  }
 }
 
 // ---- The module: the signature is there, the header behind it is not what it says.

@@ -53,7 +53,9 @@ DosResult DosOpenRead(const char* name) {
     }
   }
   if (slot < 0) return {4, 0};
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  // Opened without blocking: a pipe with no writer would hold the open for ever.
+  // Only a plain file is kept, and then reads block as usual.
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     int error = DosErrorFromErrno(errno);
     if (error == 2 && !ParentExists(name)) error = 3;  // a folder on the way is missing
@@ -62,8 +64,9 @@ DosResult DosOpenRead(const char* name) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return {5, 0};  // a directory or device in its place: DOS refuses access
+    return {5, 0};  // a directory, device or pipe in its place: DOS refuses access
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handles[slot] = fd;
   return {0, static_cast<uint32_t>(slot + 5)};
 }
