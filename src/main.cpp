@@ -6,6 +6,7 @@
 #include "control/program.h"
 #include "host/headless/headless_host.h"
 #include "host/options.h"
+#include "host/sdl/sdl_host.h"
 #include "host/session.h"
 #include "pc/dos_exit.h"
 #include "pc/machine.h"
@@ -49,10 +50,15 @@ int main(int argc, char** argv) {
     std::cerr << "moltra: " << error << '\n';
     return 1;
   }
-  if (!options.headless) std::cout << "moltra: this build has no window yet; running headless.\n";
-  StartHeadlessHost(options);
+  bool windowed = !options.headless;
+  if (windowed && !StartSdlHost(options, &error)) {
+    std::cerr << "moltra: no display (" << error << "); running headless in machine time.\n";
+    windowed = false;
+  }
+  if (!windowed) StartHeadlessHost(options);
   InstallSignalHandlers();
   int exit_code = pc::RunProgram(ProgramEntry);
+  if (windowed) EndSdlHost();
   EndSession();
   return exit_code;
 }

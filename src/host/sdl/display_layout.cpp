@@ -1,0 +1,30 @@
+#include "host/sdl/display_layout.h"
+
+#include <algorithm>
+
+#include "pc/vga.h"
+
+DisplayLayout ComputeLayout(int output_width, int output_height) {
+  DisplayLayout l;
+  if (output_width <= 0 || output_height <= 0) return l;
+  if (output_width * 3 > output_height * 4) {
+    l.height = output_height;
+    l.width = output_height * 4 / 3;
+  } else {
+    l.width = output_width;
+    l.height = output_width * 3 / 4;
+  }
+  l.x = (output_width - l.width) / 2;
+  l.y = (output_height - l.height) / 2;
+  l.prescale_width = pc::kScanWidth * std::max(1, l.width / pc::kScanWidth);
+  l.prescale_height = pc::kScanLines * std::max(1, l.height / pc::kScanLines);
+  return l;
+}
+
+int DefaultWindowScale(int desktop_width, int desktop_height) {
+  int scale = kDefaultWindowScale;
+  while (scale > 1 && (scale * kWindowUnitWidth > desktop_width || scale * kWindowUnitHeight > desktop_height)) {
+    --scale;
+  }
+  return scale;
+}
