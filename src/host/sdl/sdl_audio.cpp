@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kBufferMs = 10;                   // the device's own buffer, about
 constexpr pc::MachineNs kQueueAheadNs = 40000000;  // queued beyond the device buffer
-constexpr pc::MachineNs kToleranceNs = 30000000;   // lag allowed before samples are left out
+constexpr pc::MachineNs kToleranceNs = 30000000;   // drift allowed before the queue is corrected
 
 struct AudioState {
   bool started = false;
@@ -29,6 +29,8 @@ struct AudioState {
   int bytes_per_second = 0;
   int frame_bytes = 0;
   pc::MachineNs buffer_ns = 0;
+  uint8_t silence_byte = 0;  // 0x80 for unsigned 8-bit samples
+  std::vector<uint8_t> silence;
 };
 AudioState audio;
 
@@ -63,7 +65,7 @@ std::vector<std::string> ListOutputs() {
   return names;
 }
 
-// The power of two nearest to kBufferMs of sample frames.
+// A power of two of sample frames lasting about kBufferMs.
 Uint16 BufferFrames(int rate_hz) {
   int frames = 64;
   while (frames * 2 * 1000 <= rate_hz * kBufferMs * 3 / 2) frames *= 2;
@@ -86,6 +88,7 @@ bool Open(int output, const pc::AudioFormat& format) {
     return false;
   }
   audio.frame_bytes = format.channels * format.bits / 8;
+  audio.silence_byte = format.bits == 8 ? 0x80 : 0;
   audio.bytes_per_second = format.rate_hz * audio.frame_bytes;
   audio.buffer_ns = static_cast<pc::MachineNs>(have.samples) * 1000000000 / have.freq;
   SDL_PauseAudioDevice(audio.device, 0);
@@ -94,11 +97,19 @@ bool Open(int output, const pc::AudioFormat& format) {
 
 void Write(const void* samples, size_t bytes) {
   if (audio.device == 0) return;
-  const size_t queued = SDL_GetQueuedAudioSize(audio.device);
-  const size_t drop = AudioBytesToDrop(queued, bytes, BytesFor(Lead() - audio.buffer_ns),
-                                       BytesFor(Lead() + kToleranceNs), static_cast<size_t>(audio.frame_bytes));
-  if (drop < bytes) {
-    SDL_QueueAudio(audio.device, static_cast<const uint8_t*>(samples) + drop, static_cast<Uint32>(bytes - drop));
+  // The queue should hold the lead less the device's buffer, which the device
+  // has taken already.
+  const pc::MachineNs target = Lead() - audio.buffer_ns;
+  const AudioFit fit = FitAudioQueue(SDL_GetQueuedAudioSize(audio.device), bytes, BytesFor(target - kToleranceNs),
+                                     BytesFor(target), BytesFor(Lead() + kToleranceNs),
+                                     static_cast<size_t>(audio.frame_bytes));
+  if (fit.silence > 0) {
+    audio.silence.assign(fit.silence, audio.silence_byte);
+    SDL_QueueAudio(audio.device, audio.silence.data(), static_cast<Uint32>(fit.silence));
+  }
+  if (fit.drop < bytes) {
+    SDL_QueueAudio(audio.device, static_cast<const uint8_t*>(samples) + fit.drop,
+                   static_cast<Uint32>(bytes - fit.drop));
   }
 }
 
@@ -109,10 +120,16 @@ void Close() {
 
 }  // namespace
 
-size_t AudioBytesToDrop(size_t queued, size_t incoming, size_t target, size_t limit, size_t frame_bytes) {
-  if (queued + incoming <= limit) return 0;
-  size_t drop = std::min(incoming, queued + incoming - std::min(target, queued + incoming));
-  return frame_bytes ? drop / frame_bytes * frame_bytes : drop;
+AudioFit FitAudioQueue(size_t queued, size_t incoming, size_t low, size_t target, size_t high, size_t frame_bytes) {
+  AudioFit fit;
+  const size_t after = queued + incoming;
+  if (after > high) fit.drop = std::min(incoming, after - std::min(after, target));
+  if (after < low) fit.silence = target - after;
+  if (frame_bytes > 1) {
+    fit.drop -= fit.drop % frame_bytes;
+    fit.silence -= fit.silence % frame_bytes;
+  }
+  return fit;
 }
 
 void StartSdlAudio() {

@@ -11,8 +11,15 @@
 void StartSdlAudio();
 void EndSdlAudio();
 
-// The bytes to leave out at the start of samples about to be queued so that the
-// queue does not hold more than limit: after a stall it would otherwise lag what
-// the pictures show for the rest of the run. It then holds target. Whole
-// sample frames of frame_bytes.
-size_t AudioBytesToDrop(size_t queued, size_t incoming, size_t target, size_t limit, size_t frame_bytes);
+// Fits samples about to be queued to the queue's length. The queue should hold
+// target after the write; more than high means the device fell behind what the
+// pictures show (a stall it played through late), less than low that it ran ahead
+// (machine time stood still, or the queue ran dry). Either would last for the
+// rest of the run, so drop bytes are left out at the start of the samples, or
+// silence bytes of silence queued before them, to bring the queue to target.
+// Whole sample frames of frame_bytes.
+struct AudioFit {
+  size_t drop = 0;
+  size_t silence = 0;
+};
+AudioFit FitAudioQueue(size_t queued, size_t incoming, size_t low, size_t target, size_t high, size_t frame_bytes);

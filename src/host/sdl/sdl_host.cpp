@@ -113,7 +113,7 @@ void EndIfClosed() {
   }
 }
 
-void Poll() {
+void HandleHostInput() {
   HandleEvents();
   EndIfClosed();
   CheckSignals();
@@ -132,9 +132,11 @@ void WaitForWindow(pc::MachineNs until) {
   SleepUntil(until, -1);
 }
 
-pc::MachineNs Pace(pc::MachineNs target) {
+// Sleeps until the wall clock reaches target, presenting and taking input on the
+// way; returns earlier, at the time reached, when a key was scheduled.
+pc::MachineNs PaceTo(pc::MachineNs target) {
   for (;;) {
-    Poll();
+    HandleHostInput();
     pc::MachineNs wall = WallClockNow();
     if (wall - target > kMaxLagNs) {
       DelayWallClock(wall - target);
@@ -153,6 +155,15 @@ pc::MachineNs Pace(pc::MachineNs target) {
     } else {
       WaitForWindow(until);
     }
+  }
+}
+
+// After every event. Port accesses move machine time without Idle(): a palette
+// loop that crossed a retrace or a tick waits here for the wall clock, so its
+// frames are seen at their time and the music is not rendered further ahead
+// than the lead.
+void Poll() {
+  while (PaceTo(pc::Now()) < pc::Now()) {
   }
 }
 
@@ -189,7 +200,7 @@ bool StartSdlHost(const Options& options, std::string* error) {
   StartSdlAudio();
   sdl = SdlHostState{};
   pc::HostHooks& host = pc::Host();
-  host.pace = Pace;
+  host.pace = PaceTo;
   host.poll = Poll;
   host.display_frame = WindowDisplayFrame;
   return true;
