@@ -27,10 +27,12 @@ namespace {
 
 constexpr pc::MachineNs kMaxLagNs = 250000000;
 constexpr pc::MachineNs kMillisecondNs = 1000000;
+constexpr pc::MachineNs kPumpIntervalNs = kMillisecondNs;
 
 struct SdlHostState {
   bool close_requested = false;
   bool input_scheduled = false;  // a key was scheduled: Idle must reach its time
+  pc::MachineNs last_pump_ns = -kPumpIntervalNs;
   std::array<bool, SDL_NUM_SCANCODES> held{};      // keys whose make code went to the PC
   std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter)
 };
@@ -81,9 +83,23 @@ void HandleEvent(const SDL_Event& e) {
       sdl.close_requested = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) sdl.close_requested = true;
-      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeldKeys();
-      else RedrawWindow();
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          sdl.close_requested = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          ReleaseHeldKeys();
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          RedrawWindow();
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -114,7 +130,12 @@ void EndIfClosed() {
 }
 
 void HandleHostInput() {
-  HandleEvents();
+  // Asking the display server costs a system call; a millisecond is soon enough.
+  const pc::MachineNs wall = WallClockNow();
+  if (wall - sdl.last_pump_ns >= kPumpIntervalNs) {
+    sdl.last_pump_ns = wall;
+    HandleEvents();
+  }
   EndIfClosed();
   CheckSignals();
 }
@@ -162,10 +183,7 @@ pc::MachineNs PaceTo(pc::MachineNs target) {
 // loop that crossed a retrace or a tick waits here for the wall clock, so its
 // frames are seen at their time and the music is not rendered further ahead
 // than the lead.
-void Poll() {
-  while (PaceTo(pc::Now()) < pc::Now()) {
-  }
-}
+void Poll() { PaceTo(pc::Now()); }
 
 }  // namespace
 
