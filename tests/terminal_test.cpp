@@ -77,12 +77,18 @@ TEST(TextScreenAnsi, CellsAreDrawnCentredWithTheirColours) {
   EXPECT_NE(out.find("\x1b[0;37;40m   "), std::string::npos) << out;
 }
 
-TEST(TextScreenAnsi, ASmallTerminalShowsTheTopLeftOfTheScreen) {
+// An 80x24 terminal (a tmux pane under its status line): the bottom line, with the
+// keys, stays; the row above it goes.
+TEST(TextScreenAnsi, ASmallTerminalKeepsTheTopLeftAndTheBottomLine) {
   std::vector<uint16_t> cells(80 * 25, 0x1F41);
+  for (int x = 0; x < 80; ++x) cells[24 * 80 + x] = 0x705A;  // 'Z' on the bottom line
   std::string out = RenderTextScreen(cells.data(), 80, 25, 40, 10);
-  EXPECT_NE(out.find("\x1b[10;1H"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[9;1H\x1b[0;97;44m" + std::string(40, 'A') + "\x1b[10;1H\x1b[0;30;47m" +
+                     std::string(40, 'Z')),
+            std::string::npos)
+      << out;
   EXPECT_EQ(out.find("\x1b[11;1H"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;1H\x1b[0;97;44m" + std::string(40, 'A') + "\x1b[2;1H"), std::string::npos);
+  EXPECT_EQ(out.find("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), std::string::npos);  // 41: clipped
 }
 
 }  // namespace

@@ -122,10 +122,13 @@ std::string RenderTextScreen(const uint16_t* cells, int columns, int rows, int t
   const int shown_columns = std::min(columns, term_columns), shown_rows = std::min(rows, term_rows);
   std::string out = "\x1b[0m\x1b[2J";
   for (int y = 0; y < shown_rows; ++y) {
+    // A terminal with fewer rows loses those just above the bottom line, which
+    // keeps its keys.
+    const int row = y == shown_rows - 1 ? rows - 1 : y;
     out += "\x1b[" + std::to_string(top + y + 1) + ";" + std::to_string(left + 1) + "H";
     int attribute = -1;
     for (int x = 0; x < shown_columns; ++x) {
-      const uint16_t cell = cells[y * columns + x];
+      const uint16_t cell = cells[row * columns + x];
       if ((cell >> 8) != attribute) {
         attribute = cell >> 8;
         out += Sgr(static_cast<uint8_t>(attribute));

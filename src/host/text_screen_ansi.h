@@ -12,7 +12,8 @@
 std::string_view Cp437ToUtf8(uint8_t character);
 
 // Escape sequences that draw a text screen of cells (attribute << 8 | character),
-// centred on a terminal of term_columns x term_rows and clipped to it.
+// centred on a terminal of term_columns x term_rows; a smaller terminal shows the
+// left of it, and its top rows with the bottom line under them.
 std::string RenderTextScreen(const uint16_t* cells, int columns, int rows, int term_columns, int term_rows);
 
 // Decodes the first key in bytes typed on the terminal into the BIOS's code (scan

@@ -96,7 +96,7 @@ void DrawMenu(const Menu& menu) {
   FillText(s, x, y, width, height, ' ', kDialog);
   DrawFrame(s, x, y, width, height, kFrame);
   std::string title = std::string(" ") + menu.title + " ";
-  WriteText(s, x + (width - static_cast<int>(title.size())) / 2, y, title, kFrame);
+  WriteText(s, x + (width - static_cast<int>(title.size())) / 2, y, title, kDialog);
   for (int i = 0; i < visible; ++i) {
     const int item = menu.top + i;
     const uint8_t attribute = item == menu.choice ? kSelected : kDialog;
