@@ -128,7 +128,7 @@ Layout layout() {
   return l;
 }
 
-TEST(ForgeModule, OrderListPlaysAtLeast24PatternsWithoutMarkers) {
+TEST(ForgeModule, OrderListPlaysPastPosition8WithoutMarkers) {
   const Layout l = layout();
   EXPECT_EQ(l.orders % 2, 0u) << "the stored order list has an even length";
   unsigned played = 0;
@@ -144,7 +144,7 @@ TEST(ForgeModule, OrderListPlaysAtLeast24PatternsWithoutMarkers) {
     EXPECT_LT(o, l.patterns) << "order " << i;
     ++played;
   }
-  EXPECT_GE(played, 24u);
+  EXPECT_GT(played, 8u);  // the show waits for position 8; soundtrack_test.cpp checks the length
 }
 
 TEST(ForgeModule, PatternsAreSixtyFourRowsWithoutJumpsOrBreaks) {
@@ -220,14 +220,11 @@ TEST(ForgeModule, LibxmpLoadsItAsScreamTracker320AtSpeed6Tempo110) {
   ASSERT_EQ(m.loaded, 0);
   xmp_module_info mi;
   xmp_get_module_info(m.ctx, &mi);
-  EXPECT_GE(mi.mod->len, 24);
+  EXPECT_GT(mi.mod->len, 8);
   EXPECT_EQ(mi.mod->spd, 6);
   EXPECT_EQ(mi.mod->bpm, 110);
   EXPECT_NE(std::string(mi.mod->type).find("Scream Tracker 3.20"), std::string::npos) << mi.mod->type;
-  // Nothing in the patterns changes the pace: every order lasts 64 * 6 * 2.5 / 110 s.
-  unsigned played = 0;
-  for (int i = 0; i < mi.mod->len; ++i) played += mi.mod->xxo[i] < mi.mod->pat;
-  EXPECT_NEAR(mi.seq_data[0].duration, played * 64 * 6 * 2500.0 / 110, 0.01 * mi.seq_data[0].duration);
+  // The pace changes from section to section; soundtrack_test.cpp checks it against the show.
 }
 
 TEST(ForgeModule, EveryOrderIsAudibleAndNothingClips) {
@@ -254,7 +251,7 @@ TEST(ForgeModule, EveryOrderIsAudibleAndNothingClips) {
   }
   xmp_end_player(m.ctx);
   EXPECT_LT(20 * std::log10(peak / 32768.0), -1.0) << "peak sample " << peak;
-  ASSERT_GE(energy.size(), 24u);
+  ASSERT_GT(energy.size(), 8u);
   for (std::size_t p = 0; p < energy.size(); ++p) {
     const double rms_db = 10 * std::log10(energy[p] / frames[p] / (32768.0 * 32768.0));
     EXPECT_GT(rms_db, -30.0) << "order " << p << " is nearly silent";

@@ -3,15 +3,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "control/demo_state.h"
+#include "control/startup.h"
+#include "gfx/screen.h"
+#include "host/png_writer.h"
 #include "kit/player.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
+#include "pc/vga.h"
 
 namespace test {
 
@@ -53,6 +58,34 @@ DataDir::DataDir() {
 DataDir::~DataDir() {
   std::error_code ec;
   fs::remove_all(path, ec);
+}
+
+void SceneMachine::SetUp() {
+  AllocateBlocks();
+  BuildTables();
+  SetGraphicsMode();
+}
+
+void StartedShow::SetUp() {
+  ASSERT_EQ(chdir(data_.path.c_str()), 0);
+  StartUp();
+}
+
+void StartedShow::TearDown() { ASSERT_EQ(chdir("/"), 0); }
+
+std::vector<uint32_t> DisplayFrame() {
+  std::vector<uint32_t> frame(pc::kScanWidth * pc::kScanLines);
+  pc::ScanOutFrame(frame.data());
+  return frame;
+}
+
+void SaveDisplayFrame(const std::vector<uint32_t>& frame, const std::string& name) {
+  const char* dir = std::getenv("MOLTRA_FRAMES_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  std::string error;
+  if (!WriteRgbPng(std::string(dir) + "/" + name + ".png", frame.data(), pc::kScanWidth, pc::kScanLines, &error)) {
+    std::fprintf(stderr, "display frame %s: %s\n", name.c_str(), error.c_str());
+  }
 }
 
 std::string ReadFile(const std::string& path) {

@@ -3,6 +3,9 @@
 // of the show in machine time or the whole program as a process.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +48,29 @@ struct ProcessResult {
 
 // Runs the moltra program in dir with the arguments (a shell-quoted string).
 ProcessResult RunMoltra(const std::string& dir, const std::string& args);
+
+// A machine as the scenes find it: the show's four blocks, its tables, mode 13h.
+class SceneMachine : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  Bench bench_;
+};
+
+// StartUp run in a scratch folder with the data files: the blocks, the tables,
+// the keyboard handler and the music playing.
+class StartedShow : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  DataDir data_;
+  Bench bench_;
+};
+
+// The display frame the monitor shows now (pc::ScanOutFrame): 320x400, 0x00RRGGBB.
+std::vector<uint32_t> DisplayFrame();
+// Writes a display frame as NAME.png into the folder $MOLTRA_FRAMES_DIR names, when
+// it is set, to look at; otherwise does nothing.
+void SaveDisplayFrame(const std::vector<uint32_t>& frame, const std::string& name);
 
 std::string ReadFile(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);

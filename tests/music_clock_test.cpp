@@ -1,7 +1,6 @@
 // The timed waits: WaitMillis on the BIOS ticks, SyncFrame against the music,
 // WaitForPosition.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "control/demo_state.h"
 #include "control/music_clock.h"
@@ -36,7 +35,9 @@ TEST(MusicClock, WaitMillisEndsAtTheFirstTickWhoseCountExceedsTheWait) {
     bench.Run([&] { WaitMillis(c.ms); });
     EXPECT_EQ(pc::BiosTickCount() - start, c.ticks) << c.ms;
     EXPECT_EQ(pc::Now(), pc::TimerTickTime(3 + c.ticks)) << c.ms;
-    if (c.ms == 3000) EXPECT_NEAR((pc::Now() - t0) / 1e9, 3.0, 0.03);
+    if (c.ms == 3000) {
+      EXPECT_NEAR((pc::Now() - t0) / 1e9, 3.0, 0.03);
+    }
   }
 }
 
@@ -55,16 +56,7 @@ TEST(MusicClock, EscHeldEndsTheWaitAtTheNextPoll) {
 }
 
 // Runs with the generated module playing, as StartUp leaves it.
-class WithMusic : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(chdir(data_.path.c_str()), 0);
-    StartUp();
-  }
-  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
-  test::DataDir data_;
-  test::Bench bench_;
-};
+class WithMusic : public test::StartedShow {};
 
 TEST_F(WithMusic, SyncFrameWaitsToTheNextTickWhenTheMusicHasNotMoved) {
   bench_.Run([] {

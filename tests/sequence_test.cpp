@@ -65,8 +65,9 @@ TEST(Sequence, TwoRunsWithTheSameSeedAndTimeAreIdentical) {
 
 TEST(Sequence, EscHeldEndsTheRunAtTheNextTest) {
   test::DataDir dir;
-  // Held through the wait for position 2: seen by the first test after it.
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@5+20 --trace t.json");
+  // Pressed after the title and its fade (about 17.2 s), held through the wait for
+  // position 2 (17.45 s): seen by the first test after it.
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@17.25+3 --trace t.json");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "\n");
   Trace trace(dir.File("t.json"));
@@ -80,18 +81,34 @@ TEST(Sequence, EscHeldEndsTheRunAtTheNextTest) {
 
 TEST(Sequence, EscPressedAndReleasedWhileWaitingForTheMusicHasNoEffect) {
   test::DataDir dir;
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@30 --trace t.json");
+  // The longest wait for the music in a run without keys: from a scene's end to the position.
+  test::RunMoltra(dir.path, kFixedRun + " --trace plain.json");
+  Trace plain(dir.File("plain.json"));
+  double last_end = 0, best_start = 0, best_length = 0;
+  for (const auto& l : plain.lines) {
+    if (l.find("\"phase\":\"end\"") != std::string::npos) last_end = Trace::Time(l);
+    if (l.find("\"event\":\"position\"") != std::string::npos && Trace::Time(l) - last_end > best_length) {
+      best_start = last_end;
+      best_length = Trace::Time(l) - last_end;
+    }
+  }
+  ASSERT_GT(best_length, 0.3);
+  const std::string press = std::to_string(best_start + best_length / 2 - 0.05);
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --keys esc@" + press + " --trace t.json");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Trace(dir.File("t.json")).Matching("position").size(), 4u);
+  EXPECT_EQ(test::ReadFile(dir.File("t.json")), test::ReadFile(dir.File("plain.json")));
 }
 
 TEST(Sequence, ARunFromJustBeforeMidnightDoesNotStall) {
   test::DataDir dir;
   test::ProcessResult r = test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 23:59:58 --trace t.json");
+  test::RunMoltra(dir.path, "--headless --seed 1 --time-of-day 12:00:00 --trace noon.json");
   EXPECT_EQ(r.exit_code, 0);
   Trace trace(dir.File("t.json"));
   EXPECT_EQ(trace.Matching("position").size(), 4u);
-  EXPECT_LT(Trace::Time(trace.lines.back()), 80.0);
+  // As long as a run at noon, give or take the phase of the first tick.
+  EXPECT_NEAR(Trace::Time(trace.lines.back()), Trace::Time(Trace(dir.File("noon.json")).lines.back()), 0.06);
 }
 
 struct BadInput {
@@ -128,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_directory(d.File("moltra.dat"));
                  },
                  "", 5, "\nRuntime error 005 at FontChunk of moltra\\.dat .*\\.\n"},
+        BadInput{"FontOfHeightZero",
+                 [](auto& d) {
+                   std::fstream f(d.File("moltra.dat"), std::ios::in | std::ios::out | std::ios::binary);
+                   f.seekp(1);
+                   f.put(0);
+                 },
+                 "", 13, "\nRuntime error 013 at FontChunk of moltra\\.dat: glyph height 0\\.\n"},
         BadInput{"TooLittleMemory", [](auto&) {}, "--memory 100", 8, "Not enough memory\\.\n\n"},
         BadInput{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", 1,
                  "\nMIDAS Error: File does not exist\n"},

@@ -93,15 +93,7 @@ TEST(Spine, ARefusedBlockEndsTheRunWithTheMessage) {
   EXPECT_EQ(bench.console, (std::vector<std::string>{"<clear>", "Not enough memory.", ""}));
 }
 
-class Screen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AllocateBlocks();
-    BuildTables();
-    SetGraphicsMode();
-  }
-  test::Bench bench_;
-};
+class Screen : public test::SceneMachine {};
 
 TEST_F(Screen, SetColorKeepsSixBits) {
   SetColor(7, 64, 0, 0);

@@ -36,10 +36,7 @@ void FillPointCloud() {
 
 void MeasureTitleTexts() {
   for (int i = 0; i < kTextSlotCount; ++i) SetTextSlot(i, kTitleTexts[i]);
-  for (int i = 0; i < kTextSlotCount; ++i) {
-    DrawText(0, 0, demo.TextSlots[i].data());
-    demo.TextWidths[i] = demo.TextWidths[kEndColumnSlot];
-  }
+  MeasureTextSlots(kTextSlotCount);
 }
 
 void ShowOpeningPicture() {

@@ -5,9 +5,9 @@
 ProjectedPointArrays ProjectedPoints;
 
 int16_t ScaledSum(int p, int q, int r, int s) {
-  // Each sum is formed in 32 bits: the 16-bit sum of the original wrapped for
-  // points far from the centre and put them at a wrong place. C++ division
-  // truncates toward zero, as the design divides (not an arithmetic shift).
+  // Each sum is formed in 32 bits: a 16-bit sum wraps for points far from the
+  // centre and puts them at a wrong place. C++ division truncates toward zero
+  // (an arithmetic shift would not).
   int32_t sum = static_cast<int32_t>(p) * q + static_cast<int32_t>(r) * s;
   return static_cast<int16_t>(sum / 256);
 }
@@ -42,7 +42,8 @@ void ProjectPointCloud(uint8_t a, uint8_t b, uint8_t c) {
 void PlotPointCloud(int32_t top) {
   for (int i = 0; i < 256; ++i) {
     int32_t x = ProjectedPoints.X[i], y = ProjectedPoints.Y[i];
-    if (x >= 0 && x <= 319 && y >= top && y <= 199) {
+    // Row 0 bounds the plot too, whatever top is: RowOffset has rows 0..199 only.
+    if (x >= 0 && x <= 319 && y >= top && y >= 0 && y <= 199) {
       demo.ScreenBuffer[static_cast<uint16_t>(demo.RowOffset[y] + x)] = kCloudColor;
     }
   }

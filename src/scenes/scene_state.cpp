@@ -1,8 +1,12 @@
+#include "scenes/height_map.h"
 #include "scenes/point_cloud.h"
 #include "scenes/scenes.h"
+#include "scenes/triangle_filler.h"
 
 void ResetSceneState() {
   ResetPointCloudState();
+  ResetTriangleFillerState();
+  ResetHeightMapState();
   ResetTitleState();
   ResetPlaneState();
   ResetMirrorState();

@@ -1,10 +1,13 @@
-// The finale logo and palette. The logo is the group's name in the opening picture's chrome
-// treatment, drawn in the upper part of the finale palette with a dark outline on black; the
-// palette darkens smoothly to black at index 0 because the finale blurs toward 0.
+// The finale logo and its palette. The finale blurs its band toward index 0 every frame and draws
+// its particles in colours 99 down to 70, so the palette is one ramp, black at 0 and brighter with
+// every index: night blue, violet, magenta, then a warm climb through rose, orange and gold to
+// white. The chrome logo sits in the ramp's upper range and its outline in the violet below, so
+// as the blur averages and darkens the letters they melt down the ramp smoothly to black, and the
+// particles fly out in pink that cools to violet.
 #include <algorithm>
 
+#include "chrome_logo.h"
 #include "chunks.h"
-#include "lettering.h"
 #include "palette.h"
 #include "picture.h"
 
@@ -13,25 +16,35 @@ namespace {
 
 constexpr int kW = 156, kH = 47;
 constexpr int kUnread = 4;
-constexpr int kChromeFirst = 120, kChromeLast = 255;
-constexpr int kOutline = 40;
+constexpr int kFaceFirst = 100, kFaceLast = 255;  // chrome: dark horizon band to white
+constexpr int kRimFirst = 30, kRimLast = 68;      // the outline: shadowed to lit
+
+int brightness(Rgb c) { return 30 * c.r + 59 * c.g + 11 * c.b; }
+
+// Each component is rounded on its own, so blue may step down at an entry where red and green do
+// not step up; blue is held back there, so that no entry is darker than the one before.
+void never_darker(Palette& p) {
+  for (int i = 1; i < Palette::kEntries; ++i) {
+    const Rgb before = p.get(i - 1);
+    Rgb c = p.get(i);
+    while (brightness(c) < brightness(before) && c.b < before.b) ++c.b;
+    p.set(i, c);
+  }
+}
 
 }  // namespace
 
 Bytes finale_logo() {
-  const Lettering logo("VELDORAM", 3, 6);
-  const int left = (kW - logo.width()) / 2, top = (kH - logo.height()) / 2;
-  auto in = [&](int x, int y) { return logo.covers(x - left, y - top); };
+  const LogoImage logo = render_chrome_logo("VELDORAM", LogoStyle{});
   Picture pic(kW, kH);
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
-      if (in(x, y)) {
-        double t = static_cast<double>(y - top) / (logo.height() - 1);
-        double v = t < 0.5 ? 1.0 - 0.6 * t / 0.5 : 0.3 + 0.5 * (t - 0.5) / 0.5;
-        pic.at(x, y) = dither_ramp(v, kChromeFirst, kChromeLast, x, y);
-      } else if (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1)) {
-        pic.at(x, y) = kOutline;
-      }
+      const LogoPixel& p = logo.at(x, y);
+      // One ramp, so mixing indices by coverage mixes brightness: edges are smoothed toward
+      // the outline and the outline toward black.
+      const double index = p.face * (kFaceFirst + p.shade * (kFaceLast - kFaceFirst)) +
+                           p.rim * (kRimFirst + p.rim_shade * (kRimLast - kRimFirst));
+      pic.at(x, y) = dither_ramp(index / 255.0, 0, 255, x, y);
     }
   }
   Bytes out(kUnread + pic.bytes().size(), 0);
@@ -42,11 +55,16 @@ Bytes finale_logo() {
 Bytes finale_palette() {
   Palette p;
   p.ramps({{0, {0, 0, 0}},
-           {40, {14, 0, 10}},
-           {100, {36, 4, 32}},
-           {160, {56, 18, 20}},
-           {210, {63, 44, 10}},
-           {255, {63, 63, 56}}});
+           {20, {2, 2, 16}},
+           {45, {10, 4, 32}},
+           {70, {30, 6, 44}},
+           {99, {52, 12, 40}},
+           {130, {63, 28, 24}},
+           {165, {63, 42, 14}},
+           {200, {63, 52, 20}},
+           {230, {63, 59, 40}},
+           {255, {63, 63, 63}}});
+  never_darker(p);
   return p.bytes();
 }
 

@@ -1,15 +1,14 @@
 // The font chunk: a one-byte pad, the glyph height and pitch, 52 glyph widths, 52 glyphs of
 // height x pitch palette indices (0 transparent) and the font's 768-byte palette.
 //
-// Each glyph is its 5 x 7 design at twice the size, so strokes are two pixels thick, coloured by
-// a vertical gold-to-orange gradient with a pale highlight on the top edge of every stroke and a
-// dark drop shadow one pixel to the right and below. A glyph of n design columns is 2n + 1 pixels
-// wide, shadow included.
-#include <stdexcept>
-#include <string>
+// The glyphs of the sheet are lit from the top left: a gold-to-crimson gradient by pixel row, a
+// pale highlight on the top edge of every stroke, a lighter left edge, and a dark violet drop
+// shadow one pixel right and down. A glyph's width counts its shadow column.
+#include <algorithm>
 
 #include "chunks.h"
 #include "font_chunk.h"
+#include "font_sheet.h"
 #include "glyphs.h"
 #include "palette.h"
 
@@ -18,35 +17,35 @@ namespace {
 
 using namespace font;
 
-void check_design(const GlyphDesign& d) {
-  std::string rows = d.rows;
-  bool ok = d.columns >= 1 && d.columns <= kDesignMaxColumns &&
-            rows.size() == static_cast<std::size_t>(kDesignRows * (d.columns + 1) - 1);
-  for (std::size_t i = 0; ok && i < rows.size(); ++i) {
-    bool separator = (i + 1) % (d.columns + 1) == 0;
-    ok = separator ? rows[i] == '|' : (rows[i] == '#' || rows[i] == '.');
+std::uint8_t shade(const GlyphMask& m, int x, int y) {
+  if (m.at(x, y)) {
+    if (!m.at(x, y - 1)) return kHighlight;
+    if (!m.at(x - 1, y)) return static_cast<std::uint8_t>(kEdgeFirst + std::clamp(y - kCapTop, 0, kCapRows - 1));
+    return static_cast<std::uint8_t>(kBodyFirst + y);
   }
-  if (!ok) throw std::logic_error(std::string("malformed glyph design: ") + d.name);
+  return m.at(x - 1, y - 1) ? kShadow : 0;
 }
-
-bool body(const GlyphDesign& d, int x, int y) {
-  if (x < 0 || y < kTopRow) return false;
-  return d.set(x / kScale, (y - kTopRow) / kScale);
-}
-
-int glyph_width(const GlyphDesign& d) { return kScale * d.columns + 1; }
 
 Palette font_palette() {
   Palette p;
-  // The body gradient, top row to bottom row: pale gold, gold, deep orange.
-  p.ramps({{kBodyFirst, {63, 62, 44}}, {kBodyFirst + 7, {63, 48, 12}}, {kBodyFirst + 15, {50, 18, 4}}});
-  p.set(kShadow, {6, 2, 14});
-  p.ramp(18, 29, {10, 4, 22}, {36, 20, 52});  // violet, not drawn with yet
-  p.set(kHighlight, {63, 63, 58});
+  // Body by pixel row: warm gold for the marks above the capitals, then pale gold at the top of
+  // the capitals through gold and orange to crimson at their foot.
+  p.ramps({{kBodyFirst, {63, 56, 26}},
+           {kBodyFirst + 2, {63, 50, 16}},
+           {kBodyFirst + 3, {63, 61, 44}},
+           {kBodyFirst + 7, {63, 46, 10}},
+           {kBodyFirst + 11, {58, 26, 4}},
+           {kBodyFirst + 14, {40, 8, 14}},
+           {kBodyFirst + 15, {30, 4, 16}}});
+  p.set(kShadow, {12, 3, 20});
+  // The lit left edges, the same gradient lifted toward white.
+  p.ramps({{kEdgeFirst, {63, 63, 60}}, {kEdgeFirst + 4, {63, 58, 30}}, {kEdgeFirst + 8, {63, 42, 18}},
+           {kEdgeFirst + kCapRows - 1, {54, 24, 22}}});
+  p.set(kHighlight, {63, 63, 63});
   p.set(31, {63, 63, 63});
   // The rest: a dim night-blue ramp, so anything drawn with it stays behind the text.
   p.ramps({{32, {0, 0, 6}}, {128, {6, 4, 24}}, {255, {24, 14, 40}}});
-  p.set(kPointColour, {63, 63, 63});
+  p.set(kPointColour, {52, 58, 63});
   return p;
 }
 
@@ -58,21 +57,11 @@ Bytes font_chunk() {
   out.push_back(0);
   out.push_back(kHeight);
   out.push_back(kPitch);
+  for (int g = 1; g <= kGlyphCount; ++g) out.push_back(static_cast<std::uint8_t>(glyph_mask(g).width + 1));
   for (int g = 1; g <= kGlyphCount; ++g) {
-    check_design(glyph_design(g));
-    out.push_back(static_cast<std::uint8_t>(glyph_width(glyph_design(g))));
-  }
-  for (int g = 1; g <= kGlyphCount; ++g) {
-    const GlyphDesign& d = glyph_design(g);
+    const GlyphMask& m = glyph_mask(g);
     for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kPitch; ++x) {
-        std::uint8_t c = 0;
-        if (body(d, x, y))
-          c = body(d, x, y - 1) ? static_cast<std::uint8_t>(kBodyFirst + y) : kHighlight;
-        else if (body(d, x - 1, y - 1))
-          c = kShadow;
-        out.push_back(c);
-      }
+      for (int x = 0; x < kPitch; ++x) out.push_back(shade(m, x, y));
     }
   }
   Bytes pal = font_palette().bytes();

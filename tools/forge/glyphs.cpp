@@ -73,15 +73,19 @@ const GlyphDesign& glyph_design(int number) {
   return kDesigns[number - 1];
 }
 
+int glyph_number(unsigned char c) {
+  if (c == 0x21) return c - 32;
+  if (c >= 0x27 && c <= 0x2A) return c - 37;
+  if (c >= 0x2C && c <= 0x3B) return c - 38;
+  if (c >= 0x3F && c <= 0x5A) return c - 41;
+  if (c == 0x8F) return 50;
+  if (c == 0x8E) return 51;
+  if (c == 0x99) return 52;
+  return 0;
+}
+
 const GlyphDesign* glyph_for_char(unsigned char c) {
-  int g = 0;
-  if (c == 0x21) g = c - 32;
-  else if (c >= 0x27 && c <= 0x2A) g = c - 37;
-  else if (c >= 0x2C && c <= 0x3B) g = c - 38;
-  else if (c >= 0x3F && c <= 0x5A) g = c - 41;
-  else if (c == 0x8F) g = 50;
-  else if (c == 0x8E) g = 51;
-  else if (c == 0x99) g = 52;
+  const int g = glyph_number(c);
   return g ? &kDesigns[g - 1] : nullptr;
 }
 

@@ -1,5 +1,5 @@
-// The letter shapes of the show, drawn on a grid of at most 5 columns by 7 rows. The font chunk
-// scales them up into its glyph cells; pictures that carry lettering scale them further.
+// Letter shapes on a grid of at most 5 columns by 7 rows, for the lettering that pictures carry
+// (scaled up by Lettering). The bitmap font draws its own glyphs (font_sheet.cpp).
 #pragma once
 
 #include <string_view>
@@ -19,6 +19,9 @@ struct GlyphDesign {
 
 // Glyphs 1..52 in font order: ! ' ( ) * , - . /  0-9  : ; ? @  A-Z  Å Ä Ö.
 const GlyphDesign& glyph_design(int number);
+
+// The glyph number (1..52) of a code page 437 character in the show's font, 0 for none.
+int glyph_number(unsigned char c);
 
 // The design for a character of the show's texts (capitals, digits, the font's punctuation and
 // the code page 437 bytes of Å, Ä, Ö); nullptr for anything else, a space included.

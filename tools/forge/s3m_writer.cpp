@@ -146,6 +146,7 @@ Bytes write_module(const Module& m) {
     check_text("sample name", s.name, 27);
     check_text("sample file name", s.filename, 12);
     if (s.pcm.empty()) throw std::invalid_argument("sample without data: " + s.name);
+    if (s.pcm.size() * (s.sixteen_bit ? 2 : 1) > kMaxSampleBytes) throw std::invalid_argument("sample too long: " + s.name);
     if (s.looped && (s.loop_begin >= s.loop_end || s.loop_end > s.pcm.size()))
       throw std::invalid_argument("loop outside its sample: " + s.name);
     if (s.volume > 64) throw std::invalid_argument("sample volume above 64: " + s.name);

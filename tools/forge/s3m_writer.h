@@ -21,6 +21,7 @@ inline constexpr std::uint8_t kNoteCut = 254;
 inline constexpr std::uint8_t kNoVolume = 255;
 inline constexpr std::uint16_t kTrackerVersion = 0x1320;  // Scream Tracker 3.20
 inline constexpr std::uint32_t kReferenceC2Spd = 8363;     // plays C-4 at the sample's own pitch
+inline constexpr std::size_t kMaxSampleBytes = 64000;      // the tracker keeps no more of a sample
 
 // Effect letters as stored: A = 1, B = 2, ...
 constexpr std::uint8_t effect(char letter) { return static_cast<std::uint8_t>(letter - 'A' + 1); }
@@ -70,7 +71,8 @@ struct Module {
 };
 
 // Throws std::invalid_argument for a module that cannot be written (bad references, too many
-// channels, a pattern or file past what parapointers reach, a loop outside its sample).
+// channels, a pattern or file past what parapointers reach, a loop outside its sample, a sample
+// longer than the tracker keeps).
 Bytes write_module(const Module& module);
 
 }  // namespace forge::s3m

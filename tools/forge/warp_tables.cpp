@@ -1,6 +1,11 @@
-// The warp lookup tables: for every screen pixel, where in the warp picture it samples. The high
-// table holds the picture row (0..199), the low table the column (0..255). This first mapping is
-// a tunnel: the column follows the angle around the centre, the row the inverse of the distance.
+// The warp's lookup tables: a tunnel. For every screen pixel the high table holds the texture row,
+// the depth along the tunnel, and the low table the texture column, the angle round its axis in
+// 256 steps a turn. The show scrolls the texture four rows a frame, so the walls fly past.
+//
+// A wall point at depth z is seen at radius r = k / z from the centre; the depth used here is
+// kDepthScale / (r + kNearRadius), which holds the centre at 256 rows away instead of infinitely
+// far, so that neighbouring pixels there stay a few rows apart and the far end does not shimmer.
+// The centre lies between pixels 159/160 and 99/100, so the tunnel is symmetric about it.
 #include <utility>
 
 #include "chunks.h"
@@ -10,18 +15,31 @@ namespace forge {
 namespace {
 
 constexpr int kW = 320, kH = 200;
+constexpr double kCentreX = 159.5, kCentreY = 99.5;
+constexpr double kPixelAspect = 1.2;       // a 320x200 pixel on a 4:3 screen is 1.2 times as tall as wide
+constexpr double kDepthScale = 6144.0;     // rows times pixels
+constexpr double kNearRadius = 24.0;       // pixels: the centre is kDepthScale / kNearRadius = 256 rows deep
+
+struct Texel {
+  int row, column;
+};
+
+Texel tunnel_texel(int x, int y) {
+  const double dx = x - kCentreX, dy = (y - kCentreY) * kPixelAspect;
+  const double r = dm::sqrt(dx * dx + dy * dy);
+  const double turns = dm::atan2(dy, dx) / dm::kTwoPi;  // -0.5 .. 0.5
+  const int column = static_cast<int>(dm::floor(turns * 256.0)) & 255;  // the same texel across -0.5 = 0.5
+  const int row = static_cast<int>(dm::floor(kDepthScale / (r + kNearRadius))) & 255;
+  return {row, column};
+}
 
 std::pair<Bytes, Bytes> tunnel() {
   Picture high(kW, kH), low(kW, kH);
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
-      double dx = x - 159.5, dy = (y - 99.5) * 1.2;  // square pixels on a 4:3 screen
-      double d = dm::sqrt(dx * dx + dy * dy);
-      double angle = dm::atan2(dy, dx) / dm::kTwoPi;  // -0.5 .. 0.5
-      int u = static_cast<int>(dm::floor(angle * 256.0)) & 255;
-      int v = static_cast<int>(dm::floor(4000.0 / (d + 8.0))) % 200;
-      high.at(x, y) = static_cast<std::uint8_t>(v);
-      low.at(x, y) = static_cast<std::uint8_t>(u);
+      const Texel t = tunnel_texel(x, y);
+      high.at(x, y) = static_cast<std::uint8_t>(t.row);
+      low.at(x, y) = static_cast<std::uint8_t>(t.column);
     }
   }
   return {high.bytes(), low.bytes()};
