@@ -1,6 +1,8 @@
 // Where the display frame goes in the window: 4:3, centred, whole multiples first.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/sdl/display_layout.h"
 
 namespace {
@@ -53,6 +55,24 @@ TEST(DisplayLayout, NoOutputNoArea) {
   DisplayLayout l = ComputeLayout(0, 720);
   EXPECT_EQ(l.width, 0);
   EXPECT_EQ(l.height, 0);
+}
+
+// Each scan-out pixel becomes a block of scale_x by scale_y, rows pitch apart;
+// what lies beyond the enlarged width in a row is left as it was.
+TEST(DisplayLayout, EnlargingRepeatsEachPixelIntoItsBlock) {
+  std::vector<uint32_t> frame(320 * 400);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i);
+  for (auto [sx, sy] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{5, 3}, std::pair{4, 2}, std::pair{8, 2}}) {
+    const int pitch = 320 * sx + 7;
+    std::vector<uint32_t> out(static_cast<size_t>(pitch) * 400 * sy, 0xDEADBEEF);
+    EnlargeScanOut(frame.data(), sx, sy, out.data(), pitch);
+    for (int y = 0; y < 400 * sy; ++y) {
+      for (int x = 0; x < 320 * sx; ++x) {
+        ASSERT_EQ(out[static_cast<size_t>(y) * pitch + x], frame[(y / sy) * 320 + x / sx]) << sx << "x" << sy;
+      }
+      ASSERT_EQ(out[static_cast<size_t>(y) * pitch + 320 * sx], 0xDEADBEEF);
+    }
+  }
 }
 
 TEST(DisplayLayout, TheDefaultWindowShrinksToFitTheDesktop) {

@@ -24,7 +24,6 @@ constexpr int kShotScaleX = 5, kShotScaleY = 3;
 struct WindowState {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* frame = nullptr;       // the scan-out, 320x400
   SDL_Texture* prescaled = nullptr;   // the scan-out at whole multiples
   int prescaled_width = 0, prescaled_height = 0;
   bool shown = false;
@@ -78,36 +77,37 @@ void Show() {
   w.pending = true;
 }
 
-// The render target for the whole-multiple enlargement, made again when the
-// window's size changes it.
+// The texture of the whole-multiple enlargement, made again when the window's
+// size changes it.
 void MatchPrescaled(const DisplayLayout& layout) {
   if (w.prescaled && w.prescaled_width == layout.prescale_width && w.prescaled_height == layout.prescale_height) {
     return;
   }
   if (w.prescaled) SDL_DestroyTexture(w.prescaled);
-  w.prescaled = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+  w.prescaled = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                   layout.prescale_width, layout.prescale_height);
   w.prescaled_width = layout.prescale_width;
   w.prescaled_height = layout.prescale_height;
   if (w.prescaled) SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
 }
 
+// The enlargement by whole multiples is made here, in the texture's memory; the
+// renderer only scales it smoothly the rest of the way, in one pass.
 void Present() {
-  SDL_UpdateTexture(w.frame, nullptr, w.latest.data(), pc::kScanWidth * 4);
   int output_width = 0, output_height = 0;
   SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height);
   const DisplayLayout layout = ComputeLayout(output_width, output_height);
   MatchPrescaled(layout);
-  SDL_Texture* picture = w.frame;  // nearest-neighbour all the way if there is no render target
-  if (w.prescaled && SDL_SetRenderTarget(w.renderer, w.prescaled) == 0) {
-    SDL_RenderCopy(w.renderer, w.frame, nullptr, nullptr);
-    SDL_SetRenderTarget(w.renderer, nullptr);
-    picture = w.prescaled;
-  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!w.prescaled || SDL_LockTexture(w.prescaled, nullptr, &pixels, &pitch) != 0) return;
+  EnlargeScanOut(w.latest.data(), layout.prescale_width / pc::kScanWidth, layout.prescale_height / pc::kScanLines,
+                 static_cast<uint32_t*>(pixels), pitch / 4);
+  SDL_UnlockTexture(w.prescaled);
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   const SDL_Rect area{layout.x, layout.y, layout.width, layout.height};
-  SDL_RenderCopy(w.renderer, picture, nullptr, &area);
+  SDL_RenderCopy(w.renderer, w.prescaled, nullptr, &area);
   // With vsync this returns at the display's next refresh.
   SDL_RenderPresent(w.renderer);
   w.on_screen = w.latest;
@@ -147,22 +147,16 @@ bool OpenWindow(const Options& options, std::string* error) {
   SDL_SetWindowMinimumSize(w.window, kWindowUnitWidth, kWindowUnitHeight);
   w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  if (w.renderer) {
-    w.frame = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pc::kScanWidth,
-                                pc::kScanLines);
-  }
-  if (!w.frame) {
+  if (!w.renderer) {
     *error = SDL_GetError();
     CloseWindow();
     return false;
   }
-  SDL_SetTextureScaleMode(w.frame, SDL_ScaleModeNearest);
   return true;
 }
 
 void CloseWindow() {
   if (w.prescaled) SDL_DestroyTexture(w.prescaled);
-  if (w.frame) SDL_DestroyTexture(w.frame);
   if (w.renderer) SDL_DestroyRenderer(w.renderer);
   if (w.window) SDL_DestroyWindow(w.window);
   w = WindowState{};
@@ -205,10 +199,7 @@ void ToggleFullscreen() {
 void SaveWindowScreenshot() {
   const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* source = w.latest.data() + (y / kShotScaleY) * pc::kScanWidth;
-    for (int x = 0; x < width; ++x) shot[static_cast<size_t>(y) * width + x] = source[x / kShotScaleX];
-  }
+  EnlargeScanOut(w.latest.data(), kShotScaleX, kShotScaleY, shot.data(), width);
   std::string name = FreeScreenshotName(), error;
   if (WriteRgbPng(name, shot.data(), width, height, &error)) {
     std::cerr << "moltra: saved " << name << '\n';
