@@ -94,6 +94,13 @@ class SetupScreens : public ::testing::Test {
     EXPECT_EQ(bench_.Run([&] { result = kit::PlayerConfigure(); }), 0);
     return result;
   }
+  // From the detected defaults and a fresh terminal.
+  int ConfigureFresh(const std::vector<uint16_t>& keys) {
+    fake = FakeTerminal{};
+    kit::PlayerSetDefaults();
+    Type(keys);
+    return Configure();
+  }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
     for (const Screen& s : fake.shown) {
@@ -142,10 +149,7 @@ TEST_F(SetupScreens, TheArrowsChooseEnterConfirms) {
                       kit::OutputMode::kStereo16},
        }) {
     SCOPED_TRACE(c.name);
-    fake = FakeTerminal{};
-    kit::PlayerSetDefaults();
-    Type(c.keys);
-    EXPECT_EQ(Configure(), 1);
+    EXPECT_EQ(ConfigureFresh(c.keys), 1);
     const kit::KitSettings& s = kit::Settings();
     EXPECT_EQ(s.card, c.card);
     EXPECT_EQ(s.mixing_rate_hz, c.rate_hz);
@@ -170,10 +174,7 @@ TEST_F(SetupScreens, EscCancelsKeepingWhatWasConfirmed) {
            CancelCase{"OnTheMode", {kEnter, kUp, kEnter, kDown, kEsc}, 0, 32000, 3},
        }) {
     SCOPED_TRACE(c.name);
-    fake = FakeTerminal{};
-    kit::PlayerSetDefaults();
-    Type(c.keys);
-    EXPECT_EQ(Configure(), 0);
+    EXPECT_EQ(ConfigureFresh(c.keys), 0);
     const kit::KitSettings& s = kit::Settings();
     EXPECT_EQ(s.card, c.card);
     EXPECT_EQ(s.mixing_rate_hz, c.rate_hz);
