@@ -6,6 +6,7 @@
 #include "control/program.h"
 #include "host/headless/headless_host.h"
 #include "host/options.h"
+#include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
 #include "host/session.h"
 #include "pc/dos_exit.h"
@@ -56,8 +57,21 @@ int main(int argc, char** argv) {
     windowed = false;
   }
   if (!windowed) StartHeadlessHost(options);
+  // After the host's hooks: the recorder passes display frames and audio on to them.
+  if (!options.record_path.empty() &&
+      !recorder::StartRecorder({options.record_path, options.record_fps}, &error)) {
+    std::cerr << "moltra: " << error << '\n';
+    if (windowed) EndSdlHost();
+    EndSession();
+    return 1;
+  }
   InstallSignalHandlers();
   int exit_code = pc::RunProgram(ProgramEntry);
+  // A recording that could not be written fails the run.
+  if (!recorder::FinishRecorder(&error)) {
+    std::cerr << "moltra: " << error << '\n';
+    if (exit_code == 0) exit_code = 1;
+  }
   if (windowed) EndSdlHost();
   EndSession();
   return exit_code;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/keys.h"
+#include "host/recorder/recorder.h"
 #include "host/sdl/display_layout.h"
 
 namespace {
@@ -87,6 +88,8 @@ const char* UsageText() {
          "  --seed N                 seed of the random generator instead of the time of day\n"
          "  --memory KB              free conventional memory for DOS blocks (default 512)\n"
          "  --time-of-day HH:MM:SS   the BIOS clock at start\n"
+         "  --record FILE            the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC)\n"
+         "  --fps N                  with --record: N frames a second instead of the VGA's 70.086\n"
          "  --help                   this text\n"
          "  --version                the version\n";
 }
@@ -159,10 +162,29 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
       }
       o->time_of_day_s = s;
+    } else if (arg == "--record") {
+      if (!value(&o->record_path)) return false;
+      if (!recorder::RecordableName(o->record_path)) {
+        *error = "--record: '" + o->record_path + "' does not end in .mp4 or .mkv";
+        return false;
+      }
+    } else if (arg == "--fps") {
+      long fps;
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 1, recorder::kMaxFps, &fps)) {
+        *error = "--fps: '" + v + "' is not a number of frames a second from 1 to " +
+                 std::to_string(recorder::kMaxFps);
+        return false;
+      }
+      o->record_fps = static_cast<int>(fps);
     } else {
       *error = "unknown option '" + std::string(arg) + "'";
       return false;
     }
+  }
+  if (o->record_fps != 0 && o->record_path.empty()) {
+    *error = "--fps goes with --record";
+    return false;
   }
   return true;
 }

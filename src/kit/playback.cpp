@@ -71,7 +71,7 @@ void Deliver(int64_t upto) {
   if (count <= 0) return;
   size_t bytes = static_cast<size_t>(count) * pb.bytes_per_frame;
   pc::HostHooks& host = pc::Host();
-  if (host.audio_rendered) host.audio_rendered(pb.pending.data(), bytes, pb.format);
+  if (host.audio_rendered) host.audio_rendered(pb.pending.data(), bytes, pb.format, SampleTime(pb.delivered));
   if (pb.to_device && host.audio_write) host.audio_write(pb.pending.data(), bytes);
   pb.pending.erase(pb.pending.begin(), pb.pending.begin() + static_cast<ptrdiff_t>(bytes));
   pb.delivered += count;
@@ -154,6 +154,8 @@ bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* e
 
 void PlaybackStop() {
   if (!pb.playing) return;
+  // What sounded up to now reaches the host before the music stops.
+  RunUntil(pc::Now());
   pb.playing = false;
   pc::DetachTimedDevice(pc::kSlotMusic);
   xmp_end_player(pb.ctx);

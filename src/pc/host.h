@@ -55,8 +55,10 @@ struct HostHooks {
   // How far ahead of what is heard the music must be rendered (the output queue).
   std::function<MachineNs()> audio_lead;
   // Samples the player rendered in machine time, whether or not a device plays
-  // them (the recorder takes them here): interleaved, in the opened format.
-  std::function<void(const void* samples, size_t bytes, const AudioFormat& format)> audio_rendered;
+  // them (the recorder takes them here): interleaved, in the opened format, the
+  // first of them sounding at first_at (ahead of Now() by the audio lead).
+  std::function<void(const void* samples, size_t bytes, const AudioFormat& format, MachineNs first_at)>
+      audio_rendered;
 
   // One JSON line of the trace.
   std::function<void(std::string_view json)> trace;

@@ -1,0 +1,94 @@
+// The whole show in machine time, in this process, as fast as it goes: the
+// multiple of real time, and the wall time of each scene's frame (a frame being
+// one SyncFrame, which every scene's frame loop calls once).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "control/demo_state.h"
+#include "control/program.h"
+#include "kit/player.h"
+#include "pc/dos_exit.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct SceneCost {
+  Clock::duration wall{};
+  int64_t frames = 0;
+};
+
+struct ShowRun {
+  std::map<std::string, SceneCost> scenes;
+  std::string current;  // the scene running, if any
+  Clock::time_point begun;
+  pc::MachineNs machine_ns = 0;
+};
+
+// Runs the show once, timing the scenes by the trace they write.
+ShowRun RunShow() {
+  ShowRun run;
+  pc::MachineConfig config;
+  config.random_seed = 1;
+  config.time_of_day_s = 12 * 3600;
+  pc::PowerOn(config);
+  ResetShowState();
+  pc::HostHooks& host = pc::Host();
+  host = pc::HostHooks{};
+  static const std::regex scene("\"event\":\"scene\",\"name\":\"(\\w+)\",\"phase\":\"(\\w+)\"");
+  host.trace = [&run](std::string_view json) {
+    std::string line(json);
+    std::smatch m;
+    if (line.find("\"event\":\"sync\"") != std::string::npos) {
+      if (!run.current.empty()) ++run.scenes[run.current].frames;
+    } else if (std::regex_search(line, m, scene)) {
+      if (m[2] == "begin") {
+        run.current = m[1];
+        run.begun = Clock::now();
+      } else {
+        run.scenes[run.current].wall += Clock::now() - run.begun;
+        run.current.clear();
+      }
+    }
+  };
+  pc::RunProgram(ProgramEntry);
+  run.machine_ns = pc::Now();
+  kit::PlayerClose();
+  host = pc::HostHooks{};
+  return run;
+}
+
+void BM_HeadlessShow(benchmark::State& state) {
+  if (chdir(MOLTRA_DATA_DIR) != 0) {
+    state.SkipWithError("no data folder");
+    return;
+  }
+  std::map<std::string, SceneCost> totals;
+  double machine_s = 0, wall_s = 0;
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    ShowRun run = RunShow();
+    wall_s += std::chrono::duration<double>(Clock::now() - start).count();
+    machine_s += run.machine_ns / 1e9;
+    for (const auto& [name, cost] : run.scenes) {
+      totals[name].wall += cost.wall;
+      totals[name].frames += cost.frames;
+    }
+  }
+  state.counters["x_real_time"] = machine_s / wall_s;
+  for (const auto& [name, cost] : totals) {
+    if (cost.frames == 0) continue;  // a scene with no frames yet
+    state.counters[name + "_us_per_frame"] =
+        std::chrono::duration<double, std::micro>(cost.wall).count() / static_cast<double>(cost.frames);
+  }
+}
+BENCHMARK(BM_HeadlessShow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace

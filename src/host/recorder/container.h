@@ -1,0 +1,46 @@
+// The output file: which container a name asks for, the encoders it takes, and
+// the way encoded packets reach it.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "host/recorder/ffmpeg_handles.h"
+
+namespace recorder {
+
+// .mp4: H.264 and AAC, for sharing. .mkv: FFV1 and FLAC, lossless.
+enum class Container { kMp4, kMkv };
+
+// From the file name's extension (any case); none for other names.
+std::optional<Container> ContainerForPath(const std::string& path);
+
+// Encoders on several threads write into one file: packets go in under the lock,
+// and the muxer orders them by time, so the file does not depend on which thread
+// came first.
+struct Output {
+  OutputPtr format;
+  std::mutex lock;
+};
+
+// The muxer for the container, not yet writing; the same bytes for the same run.
+bool CreateOutput(Container container, const std::string& path, Output* out, std::string* error);
+// Opens the file and writes the header once every stream is added.
+bool OpenOutput(Container container, const std::string& path, Output* out, std::string* error);
+// Writes the trailer and closes the file.
+bool CloseOutput(Output* out, std::string* error);
+
+// An encoder context by the encoder's name, with the flags every stream of this
+// recorder shares; a message naming it when this FFmpeg lacks it.
+bool NewEncoder(const Output& out, const char* name, CodecContextPtr* codec, std::string* error);
+// Opens the encoder with its options and gives it a stream in the file.
+bool OpenEncoder(Output* out, AVCodecContext* codec, Dictionary* options, AVStream** stream, std::string* error);
+// Sends a frame to the encoder (nullptr: the end) and writes every packet it
+// gives; `packet` is the caller's to reuse.
+bool Encode(Output* out, AVCodecContext* codec, AVStream* stream, const AVFrame* frame, AVPacket* packet,
+            std::string* error);
+// A packet for Encode.
+bool NewPacket(PacketPtr* packet, std::string* error);
+
+}  // namespace recorder

@@ -1,0 +1,162 @@
+// The machine's thread scans each display frame out and hands it to the picture
+// thread, which passes the scaled picture to the video encoder's thread; audio
+// goes to a third. They convert, encode and write while the show runs on.
+#include "host/recorder/recorder.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "host/recorder/audio_track.h"
+#include "host/recorder/container.h"
+#include "host/recorder/progress.h"
+#include "host/recorder/task_queue.h"
+#include "host/recorder/video_track.h"
+#include "pc/host.h"
+#include "pc/vga.h"
+
+namespace recorder {
+namespace {
+
+// Display frames waiting to be scaled (512 KiB each); audio batches and time
+// marks waiting for the audio encoder.
+constexpr size_t kScanOutsWaiting = 8;
+constexpr size_t kAudioWaiting = 256;
+
+struct RecorderState {
+  Output out;
+  VideoTrack video;
+  AudioTrack audio;
+  Progress progress;
+  std::unique_ptr<TaskQueue> picture_queue;
+  std::unique_ptr<TaskQueue> video_queue;
+  std::unique_ptr<TaskQueue> audio_queue;
+  std::atomic<bool> failed{false};
+  std::mutex error_lock;
+  std::string error;  // the first failure; nothing is encoded after it
+};
+std::unique_ptr<RecorderState> rec;
+
+// Called on the encoders' threads.
+void Fail(const std::string& error) {
+  std::lock_guard hold(rec->error_lock);
+  if (rec->failed) return;
+  rec->error = error;
+  rec->failed = true;
+  // On a line of its own, after the progress line.
+  std::fprintf(stderr, "%smoltra: recording stopped: %s\n", rec->progress.terminal ? "\n" : "", error.c_str());
+}
+
+void MakeVideo(int64_t retrace, const std::shared_ptr<uint32_t[]>& scan) {
+  if (rec->failed) return;
+  std::string error;
+  Picture picture;
+  if (!MakePicture(&rec->video, retrace, scan.get(), &picture, &error)) {
+    Fail(error);
+    return;
+  }
+  if (picture.count == 0) return;
+  rec->video_queue->Push([picture] {
+    std::string error;
+    if (!rec->failed && !EncodePicture(&rec->out, &rec->video, picture, &error)) Fail(error);
+  });
+}
+
+void EncodeAudioUntil(pc::MachineNs now) {
+  std::string error;
+  if (!rec->failed && !SendAudio(&rec->out, &rec->audio, now, &error)) Fail(error);
+}
+
+void OnDisplayFrame() {
+  if (!rec || rec->failed) return;
+  std::shared_ptr<uint32_t[]> scan(new uint32_t[pc::kScanWidth * pc::kScanLines]);
+  pc::ScanOutFrame(scan.get());
+  int64_t retrace = pc::Vga().frames_scanned;
+  rec->picture_queue->Push([retrace, scan] { MakeVideo(retrace, scan); });
+  pc::MachineNs now = pc::Now();
+  rec->audio_queue->Push([now] { EncodeAudioUntil(now); });
+  ShowProgress(&rec->progress, now);
+}
+
+void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
+  if (!rec || rec->failed) return;
+  const auto* begin = static_cast<const uint8_t*>(samples);
+  rec->audio_queue->Push([batch = std::vector<uint8_t>(begin, begin + bytes), format, first_at] {
+    std::string error;
+    if (!rec->failed && !QueueAudio(&rec->audio, batch.data(), batch.size(), format, first_at, &error)) Fail(error);
+  });
+}
+
+void HookHost() {
+  pc::HostHooks& host = pc::Host();
+  host.display_frame = [previous = host.display_frame] {
+    if (previous) previous();
+    OnDisplayFrame();
+  };
+  host.audio_rendered = [previous = host.audio_rendered](const void* samples, size_t bytes,
+                                                         const pc::AudioFormat& format, pc::MachineNs first_at) {
+    if (previous) previous(samples, bytes, format, first_at);
+    OnAudio(samples, bytes, format, first_at);
+  };
+}
+
+bool Open(Container container, const std::string& path, FrameRate rate, std::string* error) {
+  return CreateOutput(container, path, &rec->out, error) &&
+         OpenVideoTrack(&rec->out, container, rate, &rec->video, error) &&
+         OpenAudioTrack(&rec->out, container, &rec->audio, error) && OpenOutput(container, path, &rec->out, error);
+}
+
+// Both streams end with the last display frame.
+bool Close(std::string* error) {
+  rec->picture_queue->Finish();
+  rec->video_queue->Finish();
+  rec->audio_queue->Finish();
+  if (rec->failed) return false;
+  int64_t frames = rec->video.frames;
+  if (!FinishVideo(&rec->out, &rec->video, error)) return false;
+  return FinishAudio(&rec->out, &rec->audio, SamplesInFrames(frames, rec->video.rate, kAudioRateHz), error) &&
+         CloseOutput(&rec->out, error);
+}
+
+}  // namespace
+
+bool RecordableName(const std::string& path) { return ContainerForPath(path).has_value(); }
+
+bool StartRecorder(const RecordSettings& settings, std::string* error) {
+  std::optional<Container> container = ContainerForPath(settings.path);
+  if (!container) {
+    *error = settings.path + ": a recording is a .mp4 (H.264 and AAC) or .mkv (FFV1 and FLAC) file";
+    return false;
+  }
+  rec = std::make_unique<RecorderState>();
+  FrameRate rate = settings.fps > 0 ? FrameRate{settings.fps, 1} : kRetraceRate;
+  if (!Open(*container, settings.path, rate, error)) {
+    rec.reset();
+    return false;
+  }
+  rec->picture_queue = std::make_unique<TaskQueue>(kScanOutsWaiting);
+  rec->video_queue = std::make_unique<TaskQueue>(kPicturesWaiting);
+  rec->audio_queue = std::make_unique<TaskQueue>(kAudioWaiting);
+  StartProgress(&rec->progress, settings.path);
+  HookHost();
+  OnDisplayFrame();  // the display frame on the screen now: at power-on, frame 0
+  return true;
+}
+
+bool FinishRecorder(std::string* error) {
+  if (!rec) return true;
+  EndProgress(rec->progress);
+  std::string close_error;
+  bool ok = Close(&close_error);
+  if (ok) {
+    double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
+    std::fprintf(stderr, "%s\n", Summary(rec->progress, rec->video.frames, seconds, pc::Now()).c_str());
+  } else {
+    *error = rec->progress.path + " is incomplete: " + (rec->failed ? rec->error : close_error);
+  }
+  rec.reset();
+  return ok;
+}
+
+}  // namespace recorder

@@ -1,0 +1,31 @@
+// The recorder: every display frame the VGA scans out, with the music the kit
+// rendered in the same machine time, into a video file (.mp4: H.264 and AAC;
+// .mkv: lossless FFV1 and FLAC). The file's time is machine time, so picture and
+// sound are in step by construction, whatever the host's speed.
+#pragma once
+
+#include <string>
+
+namespace recorder {
+
+struct RecordSettings {
+  std::string path;
+  int fps = 0;  // 0: the VGA's own 125875/1796 frames a second
+};
+
+constexpr int kMaxFps = 240;
+
+// True when the name ends in an extension the recorder writes.
+bool RecordableName(const std::string& path);
+
+// Opens the file and its encoders, and hooks into the host's display frames and
+// rendered audio, after whatever the host hooked there (which still runs first).
+// Called at power-on, before the program runs; false with a message.
+bool StartRecorder(const RecordSettings& settings, std::string* error);
+
+// Ends both streams with the last display frame, completes the file and prints
+// the summary on standard error. False when writing failed at any point (the
+// recording stopped there and the run went on). Does nothing when not recording.
+bool FinishRecorder(std::string* error);
+
+}  // namespace recorder
