@@ -93,6 +93,10 @@ void MatchPrescaled(const DisplayLayout& layout) {
 
 // The enlargement by whole multiples is made here, in the texture's memory; the
 // renderer only scales it smoothly the rest of the way, in one pass.
+// The next present is asked for a quarter of a refresh before the refresh after
+// the one a present returned at, so it waits little for it and never misses it.
+void ScheduleNextPresent() { w.next_present = WallClockNow() + w.refresh_ns - w.refresh_ns / 4; }
+
 void Present() {
   int output_width = 0, output_height = 0;
   SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height);
@@ -100,7 +104,10 @@ void Present() {
   MatchPrescaled(layout);
   void* pixels = nullptr;
   int pitch = 0;
-  if (!w.prescaled || SDL_LockTexture(w.prescaled, nullptr, &pixels, &pitch) != 0) return;
+  if (!w.prescaled || SDL_LockTexture(w.prescaled, nullptr, &pixels, &pitch) != 0) {
+    ScheduleNextPresent();  // try again then, not at once
+    return;
+  }
   EnlargeScanOut(w.latest.data(), layout.prescale_width / pc::kScanWidth, layout.prescale_height / pc::kScanLines,
                  static_cast<uint32_t*>(pixels), pitch / 4);
   SDL_UnlockTexture(w.prescaled);
@@ -112,9 +119,7 @@ void Present() {
   SDL_RenderPresent(w.renderer);
   w.on_screen = w.latest;
   w.pending = false;
-  // The next present is asked for a quarter of a refresh before that refresh, so
-  // it waits little for it and never misses it.
-  w.next_present = WallClockNow() + w.refresh_ns - w.refresh_ns / 4;
+  ScheduleNextPresent();
 }
 
 std::string FreeScreenshotName() {
