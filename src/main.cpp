@@ -7,6 +7,7 @@
 #include "host/headless/headless_host.h"
 #include "host/options.h"
 #include "host/recorder/recorder.h"
+#include "host/sdl/sdl_host.h"
 #include "host/session.h"
 #include "pc/dos_exit.h"
 #include "pc/machine.h"
@@ -50,12 +51,17 @@ int main(int argc, char** argv) {
     std::cerr << "moltra: " << error << '\n';
     return 1;
   }
-  if (!options.headless) std::cout << "moltra: this build has no window yet; running headless.\n";
-  StartHeadlessHost(options);
+  bool windowed = !options.headless;
+  if (windowed && !StartSdlHost(options, &error)) {
+    std::cerr << "moltra: no display (" << error << "); running headless in machine time.\n";
+    windowed = false;
+  }
+  if (!windowed) StartHeadlessHost(options);
   // After the host's hooks: the recorder passes display frames and audio on to them.
   if (!options.record_path.empty() &&
       !recorder::StartRecorder({options.record_path, options.record_fps}, &error)) {
     std::cerr << "moltra: " << error << '\n';
+    if (windowed) EndSdlHost();
     EndSession();
     return 1;
   }
@@ -66,6 +72,7 @@ int main(int argc, char** argv) {
     std::cerr << "moltra: " << error << '\n';
     if (exit_code == 0) exit_code = 1;
   }
+  if (windowed) EndSdlHost();
   EndSession();
   return exit_code;
 }

@@ -7,6 +7,7 @@
 
 #include "host/keys.h"
 #include "host/recorder/recorder.h"
+#include "host/sdl/display_layout.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ const char* UsageText() {
          "\n"
          "  --headless               no window and no audio device; machine time as fast as possible\n"
          "  --realtime               with --headless: pace machine time to the wall clock\n"
+         "  --scale N                a window of N x 320x240 (default 3: 960x720)\n"
+         "  --fullscreen             start in full screen (Alt+Enter or F11 toggles it)\n"
          "  --keys SPEC              scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)\n"
          "  --screenshot S=FILE.png  video memory at machine time S as an indexed PNG (repeatable)\n"
          "  --trace FILE             events of the run as JSON lines\n"
@@ -107,6 +110,16 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->headless = true;
     } else if (arg == "--realtime") {
       o->realtime = true;
+    } else if (arg == "--fullscreen") {
+      o->fullscreen = true;
+    } else if (arg == "--scale") {
+      long scale;
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 1, kMaxWindowScale, &scale)) {
+        *error = "--scale: '" + v + "' is not a number from 1 to " + std::to_string(kMaxWindowScale);
+        return false;
+      }
+      o->scale = static_cast<int>(scale);
     } else if (arg == "--help" || arg == "-h") {
       o->help = true;
     } else if (arg == "--version") {

@@ -23,6 +23,8 @@ struct Screenshot {
 struct Options {
   bool headless = false;
   bool realtime = false;
+  int scale = 0;  // the window is scale x 320x240; 0: the default (960x720, or less to fit the desktop)
+  bool fullscreen = false;
   std::vector<ScriptedKey> keys;
   std::vector<Screenshot> screenshots;
   std::string trace_path;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/terminal.h"
+#include "host/wall_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -53,7 +55,7 @@ bool StartSession(const Options& options, std::string* error) {
     if (isatty(STDOUT_FILENO)) std::cout << "\x1b[2J\x1b[H" << std::flush;
   };
   host.console_line = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
-  host.has_terminal = [] { return isatty(STDIN_FILENO) != 0; };
+  InstallTerminalHooks();
 
   if (!options.trace_path.empty()) {
     session.trace = std::fopen(options.trace_path.c_str(), "w");
@@ -74,10 +76,12 @@ bool StartSession(const Options& options, std::string* error) {
   host.run_until = TakeScreenshotsUntil;
 
   for (const ScriptedKey& key : options.keys) pc::KeyboardScheduleKey(key.at_ns, key.hold_ns, key.code);
+  StartWallClock();
   return true;
 }
 
 void EndSession() {
+  RestoreTerminal();
   if (session.trace) std::fclose(session.trace);
   session = SessionState{};
   pc::Host() = pc::HostHooks{};

@@ -63,8 +63,18 @@ struct HostHooks {
   // One JSON line of the trace.
   std::function<void(std::string_view json)> trace;
 
-  // The terminal for the kit's set-up screens: true when standard input is a terminal.
+  // The terminal for the kit's set-up screens. has_terminal: standard input is a
+  // terminal. terminal_begin takes it over (keys one at a time, no echo, cursor
+  // hidden); terminal_key gives the next key typed as the BIOS keyboard service
+  // gives it (scan code << 8 | ASCII code, 0x011B for Esc), or 0 when none is
+  // waiting; terminal_show draws a text screen of cells (attribute << 8 | code
+  // page 437 character), row after row; terminal_end clears it and gives the
+  // terminal back as it was.
   std::function<bool()> has_terminal;
+  std::function<void()> terminal_begin;
+  std::function<uint16_t()> terminal_key;
+  std::function<void(const uint16_t* cells, int columns, int rows)> terminal_show;
+  std::function<void()> terminal_end;
 };
 
 // The hooks in force; the host sets them before the program starts.

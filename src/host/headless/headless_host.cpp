@@ -1,26 +1,28 @@
 #include "host/headless/headless_host.h"
 
-#include <time.h>
+#include <algorithm>
 
 #include "host/session.h"
+#include "host/terminal.h"
+#include "host/wall_clock.h"
 #include "pc/host.h"
 
 namespace {
 
-struct timespec wall_start;
+bool realtime = false;
 
-// Sleeps until the wall clock is at machine time target.
-pc::MachineNs PaceToWallClock(pc::MachineNs target) {
-  struct timespec until = wall_start;
-  until.tv_sec += target / 1000000000;
-  until.tv_nsec += target % 1000000000;
-  if (until.tv_nsec >= 1000000000) {
-    until.tv_nsec -= 1000000000;
-    ++until.tv_sec;
+// With --realtime, machine time follows the wall clock. So it does while the
+// set-up screens wait for a key: a person takes real time to choose, and the wait
+// wakes for each key typed.
+pc::MachineNs PaceHeadless(pc::MachineNs target) {
+  const bool keys = TerminalActive();
+  if (!realtime && !keys) return target;
+  for (;;) {
+    Wake wake = SleepUntil(target, keys ? TerminalInputFd() : -1);
+    if (wake == Wake::kInput) return std::clamp(WallClockNow(), pc::Now(), target);
+    // A signal wakes the sleep; the poll after the event then ends the run.
+    if (wake == Wake::kSignal || WallClockNow() >= target) return target;
   }
-  // A signal wakes the sleep; the poll after the event then ends the run.
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-  return target;
 }
 
 }  // namespace
@@ -28,8 +30,6 @@ pc::MachineNs PaceToWallClock(pc::MachineNs target) {
 void StartHeadlessHost(const Options& options) {
   pc::HostHooks& host = pc::Host();
   host.poll = CheckSignals;
-  if (options.realtime) {
-    clock_gettime(CLOCK_MONOTONIC, &wall_start);
-    host.pace = PaceToWallClock;
-  }
+  realtime = options.realtime;
+  host.pace = PaceHeadless;
 }

@@ -1,0 +1,27 @@
+// Where the display frame goes in the window. The VGA's 320x400 scan-out fills a
+// 4:3 area (each scan-out pixel is 5:3 wide), the largest that fits, centred. It
+// is first enlarged by whole multiples with nearest-neighbour, as large as fits
+// in that area, then smoothly scaled the rest of the way: sharp pixels without
+// uneven rows or columns at any window size.
+#pragma once
+
+#include <cstdint>
+
+struct DisplayLayout {
+  int x = 0, y = 0, width = 0, height = 0;     // the 4:3 area in the output
+  int prescale_width = 0, prescale_height = 0;  // the scan-out at whole multiples
+};
+
+DisplayLayout ComputeLayout(int output_width, int output_height);
+
+// The 320x400 scan-out enlarged scale_x times across and scale_y times down by
+// repeating each pixel; out holds rows of pitch pixels.
+void EnlargeScanOut(const uint32_t* frame, int scale_x, int scale_y, uint32_t* out, int pitch);
+
+// The window for --scale N is N times 320x240.
+constexpr int kWindowUnitWidth = 320;
+constexpr int kWindowUnitHeight = 240;
+constexpr int kDefaultWindowScale = 3;  // 960x720
+constexpr int kMaxWindowScale = 8;
+// The default scale, made smaller where the desktop is smaller than its window.
+int DefaultWindowScale(int desktop_width, int desktop_height);

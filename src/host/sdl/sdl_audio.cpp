@@ -1,0 +1,152 @@
+// The kit renders in machine time up to Now() + lead and reports the status of
+// the sample at Now(). The device is opened with a short buffer and started at
+// once; the first samples queued are those of the song's start, so from then on
+// the sample at Now() is the one leaving the device while machine time follows
+// the wall clock, and the queue holds the lead less what the device has taken.
+#include "host/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+
+namespace {
+
+constexpr int kBufferMs = 10;                   // the device's own buffer, about
+constexpr pc::MachineNs kQueueAheadNs = 40000000;  // queued beyond the device buffer
+constexpr pc::MachineNs kToleranceNs = 30000000;   // drift allowed before the queue is corrected
+
+struct AudioState {
+  bool started = false;
+  std::vector<std::string> outputs;
+  bool default_only = false;  // the driver names no devices: open its default
+  SDL_AudioDeviceID device = 0;
+  int bytes_per_second = 0;
+  int frame_bytes = 0;
+  pc::MachineNs buffer_ns = 0;
+  uint8_t silence_byte = 0;  // 0x80 for unsigned 8-bit samples
+  std::vector<uint8_t> silence;
+};
+AudioState audio;
+
+size_t BytesFor(pc::MachineNs ns) {
+  return static_cast<size_t>(static_cast<int64_t>(audio.bytes_per_second) * ns / 1000000000);
+}
+
+pc::MachineNs Lead() { return audio.buffer_ns + kQueueAheadNs; }
+
+// The host's outputs by name, its default first (the kit's detection takes the
+// first).
+std::vector<std::string> ListOutputs() {
+  std::vector<std::string> names;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (!driver || std::strcmp(driver, "dummy") == 0) return names;  // discards the sound: no output
+  int count = SDL_GetNumAudioDevices(0);
+  if (count < 0) {
+    audio.default_only = true;
+    names.emplace_back("Default output");
+    return names;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+  }
+  char* default_name = nullptr;
+  SDL_AudioSpec spec;
+  if (SDL_GetDefaultAudioInfo(&default_name, &spec, 0) == 0 && default_name) {
+    auto it = std::find(names.begin(), names.end(), std::string(default_name));
+    if (it != names.end()) std::rotate(names.begin(), it, it + 1);
+    SDL_free(default_name);
+  }
+  return names;
+}
+
+// A power of two of sample frames lasting about kBufferMs.
+Uint16 BufferFrames(int rate_hz) {
+  int frames = 64;
+  while (frames * 2 * 1000 <= rate_hz * kBufferMs * 3 / 2) frames *= 2;
+  return static_cast<Uint16>(frames);
+}
+
+bool Open(int output, const pc::AudioFormat& format) {
+  if (output < 0 || output >= static_cast<int>(audio.outputs.size())) return false;
+  SDL_AudioSpec want{};
+  want.freq = format.rate_hz;
+  want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  want.channels = static_cast<Uint8>(format.channels);
+  want.samples = BufferFrames(format.rate_hz);
+  SDL_AudioSpec have{};
+  const char* name = audio.default_only ? nullptr : audio.outputs[output].c_str();
+  // SDL converts when the device wants another format: the queue stays in ours.
+  audio.device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+  if (audio.device == 0) {
+    std::cerr << "moltra: sound output '" << audio.outputs[output] << "': " << SDL_GetError() << '\n';
+    return false;
+  }
+  audio.frame_bytes = format.channels * format.bits / 8;
+  audio.silence_byte = format.bits == 8 ? 0x80 : 0;
+  audio.bytes_per_second = format.rate_hz * audio.frame_bytes;
+  audio.buffer_ns = static_cast<pc::MachineNs>(have.samples) * 1000000000 / have.freq;
+  SDL_PauseAudioDevice(audio.device, 0);
+  return true;
+}
+
+void Write(const void* samples, size_t bytes) {
+  if (audio.device == 0) return;
+  // The queue should hold the lead less the device's buffer, which the device
+  // has taken already.
+  const pc::MachineNs target = Lead() - audio.buffer_ns;
+  const AudioFit fit = FitAudioQueue(SDL_GetQueuedAudioSize(audio.device), bytes, BytesFor(target - kToleranceNs),
+                                     BytesFor(target), BytesFor(Lead() + kToleranceNs),
+                                     static_cast<size_t>(audio.frame_bytes));
+  if (fit.silence > 0) {
+    audio.silence.assign(fit.silence, audio.silence_byte);
+    SDL_QueueAudio(audio.device, audio.silence.data(), static_cast<Uint32>(fit.silence));
+  }
+  if (fit.drop < bytes) {
+    SDL_QueueAudio(audio.device, static_cast<const uint8_t*>(samples) + fit.drop,
+                   static_cast<Uint32>(bytes - fit.drop));
+  }
+}
+
+void Close() {
+  if (audio.device) SDL_CloseAudioDevice(audio.device);
+  audio.device = 0;
+}
+
+}  // namespace
+
+AudioFit FitAudioQueue(size_t queued, size_t incoming, size_t low, size_t target, size_t high, size_t frame_bytes) {
+  AudioFit fit;
+  const size_t after = queued + incoming;
+  if (after > high) fit.drop = std::min(incoming, after - std::min(after, target));
+  if (after < low) fit.silence = target - after;
+  if (frame_bytes > 1) {
+    fit.drop -= fit.drop % frame_bytes;
+    fit.silence -= fit.silence % frame_bytes;
+  }
+  return fit;
+}
+
+void StartSdlAudio() {
+  pc::HostHooks& host = pc::Host();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    audio.started = true;
+    audio.outputs = ListOutputs();
+  }
+  host.audio_outputs = [] { return audio.outputs; };
+  host.audio_open = Open;
+  host.audio_write = Write;
+  host.audio_close = Close;
+  host.audio_lead = Lead;
+}
+
+void EndSdlAudio() {
+  Close();
+  if (audio.started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audio = AudioState{};
+}

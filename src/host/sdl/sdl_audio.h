@@ -1,0 +1,25 @@
+// The sound output through SDL: the kit's samples queued to an audio device from
+// the main thread, the queue kept short, and the lead that makes the music's
+// status that of what is heard.
+#pragma once
+
+#include <cstddef>
+
+// Starts SDL's audio and fills the host's audio hooks. Without an audio device
+// (or with SDL's "dummy" driver) the host offers no outputs: the kit then
+// detects "No Sound".
+void StartSdlAudio();
+void EndSdlAudio();
+
+// Fits samples about to be queued to the queue's length. The queue should hold
+// target after the write; more than high means the device fell behind what the
+// pictures show (a stall it played through late), less than low that it ran ahead
+// (machine time stood still, or the queue ran dry). Either would last for the
+// rest of the run, so drop bytes are left out at the start of the samples, or
+// silence bytes of silence queued before them, to bring the queue to target.
+// Whole sample frames of frame_bytes.
+struct AudioFit {
+  size_t drop = 0;
+  size_t silence = 0;
+};
+AudioFit FitAudioQueue(size_t queued, size_t incoming, size_t low, size_t target, size_t high, size_t frame_bytes);

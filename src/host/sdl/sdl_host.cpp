@@ -1,0 +1,231 @@
+// Pacing: Idle() asks to reach the next event; the host sleeps until the wall
+// clock is there, waking early for window events (keys, closing) and for the
+// next present of a changed frame. A key takes effect at the machine time its
+// event was handled. Behind the wall clock (the show computed longer than its
+// frame) the host does not sleep until it has caught up; more than kMaxLagNs
+// behind (the process was stopped, the machine suspended) machine time stands
+// still instead of rushing through what was missed.
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "host/sdl/scancodes.h"
+#include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_window.h"
+#include "host/session.h"
+#include "host/terminal.h"
+#include "host/wall_clock.h"
+#include "pc/dos_exit.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+
+namespace {
+
+constexpr pc::MachineNs kMaxLagNs = 250000000;
+constexpr pc::MachineNs kMillisecondNs = 1000000;
+constexpr pc::MachineNs kPumpIntervalNs = kMillisecondNs;
+
+struct SdlHostState {
+  bool close_requested = false;
+  bool input_scheduled = false;  // a key was scheduled: Idle must reach its time
+  pc::MachineNs last_pump_ns = -kPumpIntervalNs;
+  std::array<bool, SDL_NUM_SCANCODES> held{};      // keys whose make code went to the PC
+  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter)
+};
+SdlHostState sdl;
+
+void SendKey(SDL_Scancode scancode, bool release) {
+  const uint16_t code = Set1MakeCode(scancode);
+  if (code == 0) return;
+  const pc::MachineNs t = std::max(pc::Now(), WallClockNow());
+  if (code > 0xFF) pc::KeyboardSchedule(t, 0xE0);
+  pc::KeyboardSchedule(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
+  sdl.held[scancode] = !release;
+  sdl.input_scheduled = true;
+}
+
+// Keys held when the window loses the focus would never be released.
+void ReleaseHeldKeys() {
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+    if (sdl.held[s]) SendKey(static_cast<SDL_Scancode>(s), true);
+  }
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode s = key.keysym.scancode;
+  const bool alt_enter = (key.keysym.mod & KMOD_ALT) && (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER);
+  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12) {
+    sdl.host_keys[s] = true;
+    if (key.repeat) return;
+    if (s == SDL_SCANCODE_F12) SaveWindowScreenshot();
+    else ToggleFullscreen();
+    return;
+  }
+  SendKey(s, false);  // a held key repeats its make code, as the PC keyboard's typematic does
+}
+
+void OnKeyUp(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode s = key.keysym.scancode;
+  if (sdl.host_keys[s]) {
+    sdl.host_keys[s] = false;
+    return;
+  }
+  if (sdl.held[s]) SendKey(s, true);
+}
+
+void HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      sdl.close_requested = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          sdl.close_requested = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          ReleaseHeldKeys();
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          RedrawWindow();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      RedrawWindow();
+      break;
+    case SDL_KEYDOWN:
+      OnKeyDown(e.key);
+      break;
+    case SDL_KEYUP:
+      OnKeyUp(e.key);
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+// Closing the window ends the run as the show's own end does, with exit code 0.
+void EndIfClosed() {
+  if (sdl.close_requested && !pc::DosTerminating()) {
+    sdl.close_requested = false;
+    pc::DosTerminate(0);
+  }
+}
+
+void HandleHostInput() {
+  // Asking the display server costs a system call; a millisecond is soon enough.
+  const pc::MachineNs wall = WallClockNow();
+  if (wall - sdl.last_pump_ns >= kPumpIntervalNs) {
+    sdl.last_pump_ns = wall;
+    HandleEvents();
+  }
+  EndIfClosed();
+  CheckSignals();
+}
+
+// Waits for a window event until the wall clock reaches until. SDL waits in whole
+// milliseconds; the last of them is slept to the nanosecond.
+void WaitForWindow(pc::MachineNs until) {
+  const pc::MachineNs remaining = until - WallClockNow();
+  if (remaining <= 0) return;
+  if (remaining > 2 * kMillisecondNs) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>((remaining - kMillisecondNs) / kMillisecondNs))) HandleEvent(e);
+    return;
+  }
+  SleepUntil(until, -1);
+}
+
+// Sleeps until the wall clock reaches target, presenting and taking input on the
+// way; returns earlier, at the time reached, when a key was scheduled.
+pc::MachineNs PaceTo(pc::MachineNs target) {
+  for (;;) {
+    HandleHostInput();
+    pc::MachineNs wall = WallClockNow();
+    if (wall - target > kMaxLagNs) {
+      DelayWallClock(wall - target);
+      wall = target;
+    }
+    PresentIfDue(wall);
+    if (sdl.input_scheduled) {
+      sdl.input_scheduled = false;
+      return std::clamp(WallClockNow(), pc::Now(), target);
+    }
+    if (wall >= target) return target;
+    const pc::MachineNs until = std::min(target, NextPresentTime());
+    if (TerminalActive()) {
+      // The set-up screens: the window is not shown yet; wake for typed keys.
+      if (SleepUntil(until, TerminalInputFd()) == Wake::kInput) return std::clamp(WallClockNow(), pc::Now(), target);
+    } else {
+      WaitForWindow(until);
+    }
+  }
+}
+
+// After every event. Port accesses move machine time without Idle(): a palette
+// loop that crossed a retrace or a tick waits here for the wall clock, so its
+// frames are seen at their time and the music is not rendered further ahead
+// than the lead.
+void Poll() { PaceTo(pc::Now()); }
+
+}  // namespace
+
+bool StartSdlHost(const Options& options, std::string* error) {
+  // Signals are the session's: they end the run through the exit path.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Keep the desktop's compositor: it presents without tearing even where the
+  // driver's vsync does not.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  // A display is an X11 or Wayland one, or whatever SDL_VIDEODRIVER names. SDL
+  // would otherwise settle for its offscreen driver, or take over the console.
+  const bool driver_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driver_named && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = SDL_GetError();
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (!driver_named && (driver == "offscreen" || driver == "dummy")) {
+    *error = "SDL found only its " + driver + " video driver";
+    SDL_Quit();
+    return false;
+  }
+  if (!OpenWindow(options, error)) {
+    SDL_Quit();
+    return false;
+  }
+  StartSdlAudio();
+  sdl = SdlHostState{};
+  pc::HostHooks& host = pc::Host();
+  host.pace = PaceTo;
+  host.poll = Poll;
+  host.display_frame = WindowDisplayFrame;
+  return true;
+}
+
+void EndSdlHost() {
+  EndSdlAudio();
+  CloseWindow();
+  SDL_Quit();
+}

@@ -1,0 +1,12 @@
+// The SDL host: the show in a window with sound, machine time paced to the wall
+// clock, host keys to the emulated keyboard controller.
+#pragma once
+
+#include <string>
+
+#include "host/options.h"
+
+// Opens the video (false with SDL's reason when there is no display), the window
+// (hidden until the show's graphics start) and the sound, and fills the hooks.
+bool StartSdlHost(const Options& options, std::string* error);
+void EndSdlHost();

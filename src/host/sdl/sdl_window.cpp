@@ -1,0 +1,214 @@
+#include "host/sdl/sdl_window.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "host/sdl/display_layout.h"
+#include "host/wall_clock.h"
+#include "pc/vga.h"
+
+namespace {
+
+constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
+constexpr int kFallbackRefreshHz = 60;
+// F12 pictures: 1600x1200 is the scan-out at exactly 5x3, so every pixel keeps its shape.
+constexpr int kShotScaleX = 5, kShotScaleY = 3;
+
+struct WindowState {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* prescaled = nullptr;   // the scan-out at whole multiples
+  int prescaled_width = 0, prescaled_height = 0;
+  bool shown = false;
+  bool fullscreen_at_start = false;
+  bool pending = false;               // latest is not what is on screen
+  std::vector<uint32_t> latest = std::vector<uint32_t>(kFramePixels);
+  std::vector<uint32_t> on_screen = std::vector<uint32_t>(kFramePixels);
+  pc::MachineNs refresh_ns = 1000000000 / kFallbackRefreshHz;
+  pc::MachineNs next_present = 0;
+};
+WindowState w;
+
+// What the scan-out reads, as it was at the last frame scanned: while it stays
+// the same (a show that waits) the frame is the one already taken.
+struct ScannedVga {
+  bool valid = false;
+  std::array<uint8_t, 65536> memory{};
+  std::array<uint8_t, 768> dac{};
+  uint8_t max_scan_line = 0, pel_mask = 0, mode = 0;
+};
+ScannedVga scanned;
+
+bool VgaChangedSinceScan() {
+  const pc::VgaState& vga = pc::Vga();
+  if (scanned.valid && scanned.mode == vga.mode && scanned.pel_mask == vga.pel_mask &&
+      scanned.max_scan_line == vga.crtc[9] && scanned.dac == vga.dac && scanned.memory == vga.memory) {
+    return false;
+  }
+  scanned.valid = true;
+  scanned.memory = vga.memory;
+  scanned.dac = vga.dac;
+  scanned.max_scan_line = vga.crtc[9];
+  scanned.pel_mask = vga.pel_mask;
+  scanned.mode = vga.mode;
+  return true;
+}
+
+void ReadRefreshRate() {
+  SDL_DisplayMode mode{};
+  int hz = SDL_GetWindowDisplayMode(w.window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
+                                                                                  : kFallbackRefreshHz;
+  w.refresh_ns = 1000000000 / hz;
+}
+
+void Show() {
+  w.shown = true;
+  SDL_ShowWindow(w.window);
+  if (w.fullscreen_at_start) ToggleFullscreen();
+  SDL_RaiseWindow(w.window);
+  ReadRefreshRate();
+  w.pending = true;
+}
+
+// The texture of the whole-multiple enlargement, made again when the window's
+// size changes it.
+void MatchPrescaled(const DisplayLayout& layout) {
+  if (w.prescaled && w.prescaled_width == layout.prescale_width && w.prescaled_height == layout.prescale_height) {
+    return;
+  }
+  if (w.prescaled) SDL_DestroyTexture(w.prescaled);
+  w.prescaled = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  layout.prescale_width, layout.prescale_height);
+  w.prescaled_width = layout.prescale_width;
+  w.prescaled_height = layout.prescale_height;
+  if (w.prescaled) SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
+}
+
+// The enlargement by whole multiples is made here, in the texture's memory; the
+// renderer only scales it smoothly the rest of the way, in one pass.
+// The next present is asked for a quarter of a refresh before the refresh after
+// the one a present returned at, so it waits little for it and never misses it.
+void ScheduleNextPresent() { w.next_present = WallClockNow() + w.refresh_ns - w.refresh_ns / 4; }
+
+void Present() {
+  int output_width = 0, output_height = 0;
+  SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height);
+  const DisplayLayout layout = ComputeLayout(output_width, output_height);
+  MatchPrescaled(layout);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!w.prescaled || SDL_LockTexture(w.prescaled, nullptr, &pixels, &pitch) != 0) {
+    ScheduleNextPresent();  // try again then, not at once
+    return;
+  }
+  EnlargeScanOut(w.latest.data(), layout.prescale_width / pc::kScanWidth, layout.prescale_height / pc::kScanLines,
+                 static_cast<uint32_t*>(pixels), pitch / 4);
+  SDL_UnlockTexture(w.prescaled);
+  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(w.renderer);
+  const SDL_Rect area{layout.x, layout.y, layout.width, layout.height};
+  SDL_RenderCopy(w.renderer, w.prescaled, nullptr, &area);
+  // With vsync this returns at the display's next refresh.
+  SDL_RenderPresent(w.renderer);
+  w.on_screen = w.latest;
+  w.pending = false;
+  ScheduleNextPresent();
+}
+
+std::string FreeScreenshotName() {
+  char name[32];
+  struct stat st;
+  for (int n = 1;; ++n) {
+    std::snprintf(name, sizeof name, "moltra-%04d.png", n);
+    if (stat(name, &st) != 0) return name;
+  }
+}
+
+}  // namespace
+
+bool OpenWindow(const Options& options, std::string* error) {
+  int scale = options.scale;
+  if (scale == 0) {
+    SDL_Rect bounds{};
+    scale = SDL_GetDisplayUsableBounds(0, &bounds) == 0 ? DefaultWindowScale(bounds.w, bounds.h)
+                                                        : kDefaultWindowScale;
+  }
+  w = WindowState{};
+  w.fullscreen_at_start = options.fullscreen;
+  w.window = SDL_CreateWindow("moltra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
+                              scale * kWindowUnitHeight,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w.window) {
+    *error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(w.window, kWindowUnitWidth, kWindowUnitHeight);
+  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!w.renderer) {
+    *error = SDL_GetError();
+    CloseWindow();
+    return false;
+  }
+  return true;
+}
+
+void CloseWindow() {
+  if (w.prescaled) SDL_DestroyTexture(w.prescaled);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.window) SDL_DestroyWindow(w.window);
+  w = WindowState{};
+  scanned.valid = false;
+}
+
+void WindowDisplayFrame() {
+  if (!w.shown) {
+    if (pc::Vga().mode != 0x13) return;  // the text screen is the terminal
+    Show();
+  }
+  if (!VgaChangedSinceScan()) return;
+  pc::ScanOutFrame(w.latest.data());
+  if (!w.pending) w.pending = std::memcmp(w.latest.data(), w.on_screen.data(), kFramePixels * 4) != 0;
+}
+
+pc::MachineNs NextPresentTime() {
+  if (!w.shown || !w.pending) return pc::kNever;
+  if (SDL_GetWindowFlags(w.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return pc::kNever;
+  return w.next_present;
+}
+
+void PresentIfDue(pc::MachineNs wall) {
+  if (wall >= NextPresentTime()) Present();
+}
+
+void RedrawWindow() {
+  if (!w.shown) return;
+  w.pending = true;
+  ReadRefreshRate();
+}
+
+void ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  RedrawWindow();
+}
+
+void SaveWindowScreenshot() {
+  const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
+  std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
+  EnlargeScanOut(w.latest.data(), kShotScaleX, kShotScaleY, shot.data(), width);
+  std::string name = FreeScreenshotName(), error;
+  if (WriteRgbPng(name, shot.data(), width, height, &error)) {
+    std::cerr << "moltra: saved " << name << '\n';
+  } else {
+    std::cerr << "moltra: screenshot: " << error << '\n';
+  }
+}

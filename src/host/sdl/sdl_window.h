@@ -1,0 +1,28 @@
+// The window: the display frames the VGA scans out, shown at 4:3 on a renderer
+// synchronised to the host display's refresh. The window stays hidden until the
+// show first switches to graphics (the set-up screens before it are in the
+// terminal, which keeps the keyboard focus).
+#pragma once
+
+#include <string>
+
+#include "host/options.h"
+#include "pc/machine_time.h"
+
+bool OpenWindow(const Options& options, std::string* error);
+void CloseWindow();
+
+// The display_frame hook: takes the frame scanned out at this retrace.
+void WindowDisplayFrame();
+
+// Presenting: the latest frame is shown once per refresh of the host's display
+// when it differs from what is on screen. NextPresentTime is kNever when
+// there is nothing to show.
+pc::MachineNs NextPresentTime();
+void PresentIfDue(pc::MachineNs wall);
+// The window was exposed, resized or moved: show the frame again.
+void RedrawWindow();
+
+void ToggleFullscreen();
+// Writes what is shown, 1600x1200, to the first free moltra-NNNN.png and prints its name.
+void SaveWindowScreenshot();
