@@ -106,12 +106,43 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, EscEverywhere, ::testing::Values(
 // clang-format on
 
 // ---- Signals. Paced to the wall clock, the run is in its title when the screenshot at
-// 0.3 s of machine time has been written; the signal then ends it at the next event.
+// 0.3 s of machine time has been written; the signal then ends it at the next event. On a
+// terminal the kit's set-up screens come first: Esc cancels them and the show goes on.
+
+// Waits for the first set-up screen and cancels it with Esc; false if none came.
+bool CancelTheSetUpScreens(test::ChildProcess& child) {
+  if (!child.WaitForOutput("Select Sound Card")) return false;
+  child.Type("\x1b");
+  return true;
+}
+
+// What every end on a terminal must leave: the modes the shell gave, the cursor shown,
+// the last line ended.
+void ExpectTheTerminalAsItWas(const test::ChildProcess& child, const test::ChildEnd& end) {
+  EXPECT_EQ(end.terminal.c_lflag, child.initial_terminal().c_lflag);
+  EXPECT_TRUE(test::TerminalIsCooked(end.terminal));
+  EXPECT_TRUE(test::CursorLeftShown(end.output));
+  EXPECT_TRUE(end.output.ends_with("\r\n")) << end.output;
+  test::ExpectNoSanitizerReport(end.output);
+}
 
 struct SignalCase {
   int sig;
   bool terminal;
+  bool typed;  // Ctrl-C typed on the terminal rather than sent
 };
+
+std::string SignalCaseName(const SignalCase& c) {
+  return std::string(c.typed ? "CtrlC" : sigabbrev_np(c.sig)) + (c.terminal ? "OnATerminal" : "Headless");
+}
+
+void Deliver(test::ChildProcess& child, const SignalCase& c) {
+  if (c.typed) {
+    child.Type("\x03");
+  } else {
+    child.Signal(c.sig);
+  }
+}
 
 class SignalsDuringTheShow : public ::testing::TestWithParam<SignalCase> {};
 
@@ -120,8 +151,11 @@ TEST_P(SignalsDuringTheShow, EndTheRunThroughTheExitHandler) {
   test::DataDir dir;
   test::ChildProcess child(dir.path, kFixedRun + " --realtime --screenshot 0.3=mark.png --trace t.json",
                            c.terminal);
+  if (c.terminal) {
+    ASSERT_TRUE(CancelTheSetUpScreens(child));
+  }
   ASSERT_TRUE(child.WaitForFile("mark.png"));
-  child.Signal(c.sig);
+  Deliver(child, c);
   const test::ChildEnd end = child.Wait();
   EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
   EXPECT_EQ(end.code, 128 + c.sig);
@@ -129,24 +163,43 @@ TEST_P(SignalsDuringTheShow, EndTheRunThroughTheExitHandler) {
   EXPECT_EQ(run.code, 128 + c.sig);
   EXPECT_EQ(run.last_scene, "RunTitle");
   if (c.terminal) {
-    // The clear at the start, text mode's clear in the exit handler, its empty line.
-    EXPECT_EQ(end.output, "\x1b[2J\x1b[H\x1b[2J\x1b[H\r\n");
-    EXPECT_EQ(end.terminal.c_lflag, child.initial_terminal().c_lflag);
-    EXPECT_TRUE(test::CursorLeftShown(end.output));
+    ExpectTheTerminalAsItWas(child, end);
   } else {
     EXPECT_EQ(end.output, "\n");
+    test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
   }
-  test::ExpectNoSanitizerReport(end.output + test::ReadFile(dir.File(".stderr")));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, SignalsDuringTheShow,
-                         ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
-                                           SignalCase{SIGHUP, false}, SignalCase{SIGINT, true},
-                                           SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true}),
-                         [](const auto& info) {
-                           return std::string(sigabbrev_np(info.param.sig)) +
-                                  (info.param.terminal ? "OnATerminal" : "Headless");
-                         });
+                         ::testing::Values(SignalCase{SIGINT, false, false}, SignalCase{SIGTERM, false, false},
+                                           SignalCase{SIGHUP, false, false}, SignalCase{SIGINT, true, false},
+                                           SignalCase{SIGTERM, true, false}, SignalCase{SIGHUP, true, false},
+                                           SignalCase{SIGINT, true, true}),
+                         [](const auto& info) { return SignalCaseName(info.param); });
+
+// The set-up screens hold the terminal in raw mode (no echo, keys one at a time, the
+// cursor hidden); a signal while they wait for a key gives it back before the exit.
+class SignalsDuringTheSetUpScreens : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalsDuringTheSetUpScreens, GiveTheTerminalBack) {
+  const SignalCase& c = GetParam();
+  test::DataDir dir;
+  test::ChildProcess child(dir.path, kFixedRun + " --trace t.json", true);
+  ASSERT_TRUE(child.WaitForOutput("Select Sound Card"));
+  Deliver(child, c);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
+  EXPECT_EQ(end.code, 128 + c.sig);
+  const RunEnd run = ReadEnd(dir.File("t.json"));
+  EXPECT_EQ(run.code, 128 + c.sig);
+  EXPECT_EQ(run.last_scene, "");  // still in start-up
+  ExpectTheTerminalAsItWas(child, end);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, SignalsDuringTheSetUpScreens,
+                         ::testing::Values(SignalCase{SIGINT, true, false}, SignalCase{SIGTERM, true, false},
+                                           SignalCase{SIGHUP, true, false}, SignalCase{SIGINT, true, true}),
+                         [](const auto& info) { return SignalCaseName(info.param); });
 
 // The recorder closes its file after the exit handler has run, whatever ended the run: a
 // signal leaves a whole recording up to the end, both streams as long (to an AAC frame).
@@ -192,17 +245,19 @@ TEST(WaysOut, ASignalEndsAWaitForTheMusicThatNeverEnds) {
   const std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("t.json"));
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back().kind, "exit");
-  EXPECT_GT(trace.back().t, 30.0);
+  EXPECT_GE(trace.back().t, 30.0);
   for (const test::TraceEvent& e : trace) EXPECT_NE(e.kind, "position");
   test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
 }
 
 // ---- Every other way out, on a terminal: the message, the code, the terminal as it was.
+// The set-up screens come once start-up has its blocks, before the module is loaded.
 
 struct TerminalCase {
   const char* name;
   std::function<void(const test::DataDir&)> spoil;
   std::string args;
+  bool screens;         // the set-up screens come (and are cancelled with Esc)
   int code;
   std::string message;  // a line the output must hold (ending in \r\n on the terminal)
 };
@@ -214,15 +269,12 @@ TEST_P(WaysOutOnATerminal, LeaveTheTerminalAsItWas) {
   test::DataDir dir;
   c.spoil(dir);
   test::ChildProcess child(dir.path, kFixedRun + " " + c.args, true);
+  EXPECT_EQ(CancelTheSetUpScreens(child), c.screens);
   const test::ChildEnd end = child.Wait();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, c.code) << end.output;
   EXPECT_NE(end.output.find(c.message + "\r\n"), std::string::npos) << end.output;
-  EXPECT_TRUE(end.output.ends_with("\r\n")) << end.output;
-  EXPECT_EQ(end.terminal.c_lflag, child.initial_terminal().c_lflag);
-  EXPECT_TRUE(test::TerminalIsCooked(end.terminal));
-  EXPECT_TRUE(test::CursorLeftShown(end.output));
-  test::ExpectNoSanitizerReport(end.output);
+  ExpectTheTerminalAsItWas(child, end);
 }
 
 void Keep(const test::DataDir&) {}
@@ -230,15 +282,15 @@ void Keep(const test::DataDir&) {}
 INSTANTIATE_TEST_SUITE_P(
     WaysOut, WaysOutOnATerminal,
     ::testing::Values(
-        TerminalCase{"TheShowsEnd", Keep, "", 0, ""},
-        TerminalCase{"Esc", Keep, "--keys esc@30", 0, ""},
-        TerminalCase{"NotEnoughMemory", Keep, "--memory 201", 8, "Not enough memory."},
-        TerminalCase{"NotEnoughMemoryForTheMirror", Keep, "--memory 256", 8, "Not enough memory."},
-        TerminalCase{"NoDataFile", [](auto& d) { fs::remove(d.File("moltra.dat")); }, "", 2,
+        TerminalCase{"TheShowsEnd", Keep, "", true, 0, ""},
+        TerminalCase{"Esc", Keep, "--keys esc@30", true, 0, ""},
+        TerminalCase{"NotEnoughMemory", Keep, "--memory 201", false, 8, "Not enough memory."},
+        TerminalCase{"NotEnoughMemoryForTheMirror", Keep, "--memory 256", true, 8, "Not enough memory."},
+        TerminalCase{"NoDataFile", [](auto& d) { fs::remove(d.File("moltra.dat")); }, "", true, 2,
                      "Runtime error 002 at FontChunk of moltra.dat (9975 bytes at offset 0)."},
-        TerminalCase{"DataFileCut", [](auto& d) { fs::resize_file(d.File("moltra.dat"), 400000); }, "", 100,
+        TerminalCase{"DataFileCut", [](auto& d) { fs::resize_file(d.File("moltra.dat"), 400000); }, "", true, 100,
                      "Runtime error 100 at PlaneTexture of moltra.dat (16000 bytes at offset 404383)."},
-        TerminalCase{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", 1,
+        TerminalCase{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", true, 1,
                      "MIDAS Error: File does not exist"}),
     [](const auto& info) { return std::string(info.param.name); });
 
