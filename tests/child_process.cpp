@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace {
 
 constexpr auto kGuard = std::chrono::seconds(60);
 
-[[noreturn]] void ExecMoltra(const std::string& dir, const std::string& args) {
+[[noreturn]] void ExecMoltra(const std::string& dir, const std::string& args, const std::vector<std::string>& env) {
+  for (const std::string& setting : env) putenv(strdup(setting.c_str()));
   std::vector<std::string> words{MOLTRA_BINARY};
   std::istringstream in(args);
   for (std::string w; in >> w;) words.push_back(w);
@@ -33,7 +35,9 @@ constexpr auto kGuard = std::chrono::seconds(60);
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool terminal) : dir_(dir) {
+ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool terminal,
+                           const std::vector<std::string>& env)
+    : dir_(dir) {
   if (terminal) {
     int master = -1, slave = -1;
     winsize size{25, 80, 0, 0};
@@ -46,7 +50,7 @@ ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool
       for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
       close(master);
       close(slave);
-      ExecMoltra(dir, args);
+      ExecMoltra(dir, args, env);
     }
     out_fd_ = master;
     slave_fd_ = slave;
@@ -62,7 +66,7 @@ ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool
       dup2(err, 2);
       close(pipe_fds[0]);
       close(pipe_fds[1]);
-      ExecMoltra(dir, args);
+      ExecMoltra(dir, args, env);
     }
     close(pipe_fds[1]);
     out_fd_ = pipe_fds[0];

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -23,7 +24,9 @@ class ChildProcess {
   // terminal: standard input, output and error on a new pseudo-terminal that is
   // the program's controlling terminal; otherwise standard input from /dev/null,
   // output to a pipe and standard error to dir/.stderr.
-  ChildProcess(const std::string& dir, const std::string& args, bool terminal);
+  // env: NAME=VALUE settings added to the environment it inherits.
+  ChildProcess(const std::string& dir, const std::string& args, bool terminal,
+               const std::vector<std::string>& env = {});
   ~ChildProcess();  // kills the program if it still runs
 
   // Reads the output until dir/name exists or the program has ended; false if it
@@ -34,6 +37,7 @@ class ChildProcess {
   // Types bytes on the terminal.
   void Type(const std::string& bytes);
   void Signal(int sig);
+  pid_t pid() const { return pid_; }
   // Waits for the end (the same guard, then SIGKILL) and reads the rest of the output.
   ChildEnd Wait();
 

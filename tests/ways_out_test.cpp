@@ -15,6 +15,7 @@
 #include "forge/show_timing.h"
 #include "harness.h"
 #include "media_reader.h"
+#include "x_server.h"
 
 namespace {
 
@@ -223,6 +224,45 @@ TEST(WaysOut, ASignalWhileRecordingLeavesAWholeFile) {
   EXPECT_NEAR(audio_end, recording.video.end_s, 1024.0 / 44100 + kFrame);
   test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
 }
+
+// ---- The window closed, as a window manager closes it: the run ends as the show's own end
+// does, through the exit handler with exit code 0. On an X server of the test's own.
+
+class ClosingTheWindow : public ::testing::TestWithParam<bool> {};  // on a terminal
+
+TEST_P(ClosingTheWindow, EndsTheRunWithCodeZero) {
+  const bool terminal = GetParam();
+  test::XServer x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
+  test::DataDir dir;
+  // Drawn in software: an OpenGL driver keeps memory to the end of the process, which the
+  // sanitize build's leak check would report; so does D-Bus (tests/lsan.supp).
+  const std::vector<std::string> env = {
+      "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+      "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
+  test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --screenshot 1=mark.png --trace t.json",
+                           terminal, env);
+  if (terminal) {
+    ASSERT_TRUE(CancelTheSetUpScreens(child));
+  }
+  ASSERT_TRUE(child.WaitForFile("mark.png"));
+  EXPECT_EQ(test::CloseWindowsOf(x.display(), child.pid()), 1);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0) << end.output << test::ReadFile(dir.File(".stderr"));
+  const RunEnd run = ReadEnd(dir.File("t.json"));
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.last_scene, "RunTitle");
+  if (terminal) {
+    ExpectTheTerminalAsItWas(child, end);
+  } else {
+    EXPECT_EQ(end.output, "\n");
+    test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, ClosingTheWindow, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnATerminal" : "WithoutATerminal"; });
 
 // A module whose song never reaches order position 2 (an end mark as its third order)
 // leaves the sequence waiting for the music for ever, as designed: that wait has no Esc
