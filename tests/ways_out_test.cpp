@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, EscEverywhere, ::testing::Values(
 // clang-format on
 
 // ---- Signals. Paced to the wall clock, the run is in its title when the screenshot at
-// 0.3 s of machine time has been written; the signal then ends it at the next event. On a
+// 1 s of machine time has been written (the title lasts 17 s; on a terminal the set-up
+// screens, which pass machine time as the wall clock does, take some of that second); the signal then ends it at the next event. On a
 // terminal the kit's set-up screens come first: Esc cancels them and the show goes on.
 
 // Waits for the first set-up screen and cancels it with Esc; false if none came.
@@ -150,7 +151,7 @@ class SignalsDuringTheShow : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(SignalsDuringTheShow, EndTheRunThroughTheExitHandler) {
   const SignalCase& c = GetParam();
   test::DataDir dir;
-  test::ChildProcess child(dir.path, kFixedRun + " --realtime --screenshot 0.3=mark.png --trace t.json",
+  test::ChildProcess child(dir.path, kFixedRun + " --realtime --screenshot 1=mark.png --trace t.json",
                            c.terminal);
   if (c.terminal) {
     ASSERT_TRUE(CancelTheSetUpScreens(child));
@@ -240,7 +241,7 @@ TEST_P(ClosingTheWindow, EndsTheRunWithCodeZero) {
   const std::vector<std::string> env = {
       "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
       "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
-  test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --screenshot 1=mark.png --trace t.json",
+  test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --screenshot 2=mark.png --trace t.json",
                            terminal, env);
   if (terminal) {
     ASSERT_TRUE(CancelTheSetUpScreens(child));
