@@ -138,12 +138,22 @@ std::string SignalCaseName(const SignalCase& c) {
   return std::string(c.typed ? "CtrlC" : sigabbrev_np(c.sig)) + (c.terminal ? "OnATerminal" : "Headless");
 }
 
-void Deliver(test::ChildProcess& child, const SignalCase& c) {
+// Sends or types the signal, waits for the end and checks that the run ended through the
+// exit path with 128 + the signal, the scene named begun last; returns the end.
+test::ChildEnd EndBySignal(test::ChildProcess& child, const SignalCase& c, const std::string& trace,
+                           const char* scene) {
   if (c.typed) {
     child.Type("\x03");
   } else {
     child.Signal(c.sig);
   }
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
+  EXPECT_EQ(end.code, 128 + c.sig);
+  const RunEnd run = ReadEnd(trace);
+  EXPECT_EQ(run.code, 128 + c.sig);
+  EXPECT_EQ(run.last_scene, scene);
+  return end;
 }
 
 class SignalsDuringTheShow : public ::testing::TestWithParam<SignalCase> {};
@@ -157,13 +167,7 @@ TEST_P(SignalsDuringTheShow, EndTheRunThroughTheExitHandler) {
     ASSERT_TRUE(CancelTheSetUpScreens(child));
   }
   ASSERT_TRUE(child.WaitForFile("mark.png"));
-  Deliver(child, c);
-  const test::ChildEnd end = child.Wait();
-  EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
-  EXPECT_EQ(end.code, 128 + c.sig);
-  const RunEnd run = ReadEnd(dir.File("t.json"));
-  EXPECT_EQ(run.code, 128 + c.sig);
-  EXPECT_EQ(run.last_scene, "RunTitle");
+  const test::ChildEnd end = EndBySignal(child, c, dir.File("t.json"), "RunTitle");
   if (c.terminal) {
     ExpectTheTerminalAsItWas(child, end);
   } else {
@@ -188,13 +192,7 @@ TEST_P(SignalsDuringTheSetUpScreens, GiveTheTerminalBack) {
   test::DataDir dir;
   test::ChildProcess child(dir.path, kFixedRun + " --trace t.json", true);
   ASSERT_TRUE(child.WaitForOutput("Select Sound Card"));
-  Deliver(child, c);
-  const test::ChildEnd end = child.Wait();
-  EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
-  EXPECT_EQ(end.code, 128 + c.sig);
-  const RunEnd run = ReadEnd(dir.File("t.json"));
-  EXPECT_EQ(run.code, 128 + c.sig);
-  EXPECT_EQ(run.last_scene, "");  // still in start-up
+  const test::ChildEnd end = EndBySignal(child, c, dir.File("t.json"), "");  // still in start-up
   ExpectTheTerminalAsItWas(child, end);
 }
 
