@@ -22,7 +22,7 @@ void PowerOnFresh(double limit_s);
 
 // Runs fn as the program (an EndRun inside ends it) and checks its end: the exit
 // code is one of `allowed`, and the machine is as a finished program leaves it
-// (text mode, vector 9 back to the BIOS, no DOS block or file held, no module).
+// (text mode, vector 9 back to the BIOS, no DOS block held, the music stopped).
 void RunAndCheck(void (*fn)(), std::initializer_list<int> allowed);
 
 }  // namespace fuzz

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "control/exit.h"
 #include "control/demo_state.h"
+#include "control/exit.h"
 #include "control/startup.h"
 #include "fuzz_bench.h"
 #include "kit/player.h"

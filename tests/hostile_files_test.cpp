@@ -45,7 +45,7 @@ TEST_P(DataFileCutInsideAChunk, EndsAtTheFirstReadPastTheCutWithError100) {
   EXPECT_EQ(last_scene, c.scene);
 }
 
-constexpr Chunk kUnread{"(unread)", 203511, 768};
+constexpr Chunk kUnread{"Unread", 203511, 768};  // the 768 bytes that nothing reads
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Values(
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Value
     CutCase{kFinaleLogo,       kPlaneTexture,   "RunPlane"},
     CutCase{kFinalePalette,    kPlaneTexture,   "RunPlane"},
     CutCase{kPlaneTexture,     kPlaneTexture,   "RunPlane"}),
-    [](const auto& info) { return std::string(info.param.cut_in.name == kUnread.name ? "Unread" : info.param.cut_in.name); });
+    [](const auto& info) { return std::string(info.param.cut_in.name); });
 // clang-format on
 
 TEST(HostileFiles, AnEmptyDataFileFailsAtTheFont) {
@@ -90,7 +90,8 @@ TEST(HostileFiles, APipeInPlaceOfAFileIsRefusedAtOnce) {
     std::string out;
   };
   const std::string refused = "\nRuntime error 005 at FontChunk of moltra.dat (9975 bytes at offset 0).\n";
-  for (const Case& c : {Case{kDataFileName, 5, refused}, Case{"vexa.s3m", 1, "\nMIDAS Error: Unable to read file\n"}}) {
+  const std::string unreadable = "\nMIDAS Error: Unable to read file\n";
+  for (const Case& c : {Case{kDataFileName, 5, refused}, Case{"vexa.s3m", 1, unreadable}}) {
     test::DataDir dir;
     fs::remove(dir.File(c.file));
     ASSERT_EQ(mkfifo(dir.File(c.file).c_str(), 0644), 0);
