@@ -45,8 +45,6 @@ TEST_P(DataFileCutInsideAChunk, EndsAtTheFirstReadPastTheCutWithError100) {
   EXPECT_EQ(last_scene, c.scene);
 }
 
-constexpr Chunk kUnread{"Unread", 203511, 768};  // the 768 bytes that nothing reads
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Values(
     CutCase{kFontChunk,        kFontChunk,      "LoadFont"},
@@ -55,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Value
     CutCase{kMirrorPicture,    kPlaneTexture,   "RunPlane"},
     CutCase{kZoomPalette,      kPlaneTexture,   "RunPlane"},
     CutCase{kGreetingsPicture, kPlaneTexture,   "RunPlane"},
-    CutCase{kUnread,           kPlaneTexture,   "RunPlane"},
+    CutCase{kUnreadStretch,    kPlaneTexture,   "RunPlane"},
     CutCase{kWarpTableHigh,    kPlaneTexture,   "RunPlane"},
     CutCase{kWarpTableLow,     kPlaneTexture,   "RunPlane"},
     CutCase{kWarpPicture,      kPlaneTexture,   "RunPlane"},

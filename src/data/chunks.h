@@ -21,7 +21,7 @@ constexpr Chunk kOpeningPalette{"OpeningPalette", 73975, 768};
 constexpr Chunk kMirrorPicture{"MirrorPicture", 74743, 64000};
 constexpr Chunk kZoomPalette{"ZoomPalette", 138743, 768};
 constexpr Chunk kGreetingsPicture{"GreetingsPicture", 139511, 64000};
-// 203511..204278: 768 bytes that nothing reads.
+constexpr Chunk kUnreadStretch{"UnreadStretch", 203511, 768};  // nothing reads these bytes
 constexpr Chunk kWarpTableHigh{"WarpTableHigh", 204279, 64000};
 constexpr Chunk kWarpTableLow{"WarpTableLow", 268279, 64000};
 constexpr Chunk kWarpPicture{"WarpPicture", 332279, 64000};

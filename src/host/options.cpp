@@ -24,11 +24,11 @@ bool ParseInt(const std::string& text, long min, long max, long* out) {
   return true;
 }
 
-bool ParseKeys(const std::string& spec, std::vector<ScriptedKey>* keys, std::string* error) {
+bool ParseKeys(const std::string& list, std::vector<ScriptedKey>* keys, std::string* error) {
   size_t start = 0;
-  while (start <= spec.size()) {
-    size_t comma = spec.find(',', start);
-    std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     size_t at = item.find('@');
     if (at == std::string::npos) {
       *error = "--keys: '" + item + "' is not NAME@SECONDS";

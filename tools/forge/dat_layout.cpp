@@ -1,53 +1,67 @@
 #include "dat_layout.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
 #include "chunks.h"
+#include "data/chunks.h"
 
 namespace forge::dat {
 namespace {
 
-struct Chunk {
-  const char* name;
-  std::size_t offset;
-  std::size_t size;
+struct ChunkMaker {
+  const ::Chunk& chunk;
   Bytes (*make)();
 };
 
-Bytes unread() { return Bytes(kUnreadSize, 0); }
+Bytes unread() { return Bytes(kUnreadStretch.size, 0); }
 
-const Chunk kChunks[] = {
-    {"font", kFontOffset, kFontSize, font_chunk},
-    {"opening picture", kOpeningPictureOffset, kPictureSize, opening_picture},
-    {"opening palette", kOpeningPaletteOffset, kPaletteSize, opening_palette},
-    {"mirror picture", kMirrorPictureOffset, kPictureSize, mirror_picture},
-    {"zoom palette", kZoomPaletteOffset, kPaletteSize, zoom_palette},
-    {"greetings picture", kGreetingsPictureOffset, kPictureSize, greetings_picture},
-    {"unread stretch", kUnreadOffset, kUnreadSize, unread},
-    {"warp table high", kWarpTableHighOffset, kPictureSize, warp_table_high},
-    {"warp table low", kWarpTableLowOffset, kPictureSize, warp_table_low},
-    {"warp picture", kWarpPictureOffset, kPictureSize, warp_picture},
-    {"finale logo", kFinaleLogoOffset, kFinaleLogoSize, finale_logo},
-    {"finale palette", kFinalePaletteOffset, kPaletteSize, finale_palette},
-    {"plane texture", kPlaneTextureOffset, kPlaneTextureSize, plane_texture},
+const ChunkMaker kMakers[] = {
+    {kFontChunk, font_chunk},
+    {kOpeningPicture, opening_picture},
+    {kOpeningPalette, opening_palette},
+    {kMirrorPicture, mirror_picture},
+    {kZoomPalette, zoom_palette},
+    {kGreetingsPicture, greetings_picture},
+    {kUnreadStretch, unread},
+    {kWarpTableHigh, warp_table_high},
+    {kWarpTableLow, warp_table_low},
+    {kWarpPicture, warp_picture},
+    {kFinaleLogo, finale_logo},
+    {kFinalePalette, finale_palette},
+    {kPlaneTexture, plane_texture},
 };
+
+// The show's table lies back to back and ends where the file must.
+constexpr bool BackToBack() {
+  constexpr std::array<const ::Chunk*, 13> order = {
+      &kFontChunk,     &kOpeningPicture, &kOpeningPalette, &kMirrorPicture, &kZoomPalette,
+      &kGreetingsPicture, &kUnreadStretch, &kWarpTableHigh, &kWarpTableLow, &kWarpPicture,
+      &kFinaleLogo,    &kFinalePalette,  &kPlaneTexture};
+  uint32_t end = 0;
+  for (const ::Chunk* c : order) {
+    if (c->offset != end) return false;
+    end += c->size;
+  }
+  return end == kDataFileMinimumSize;
+}
+static_assert(BackToBack());
 
 }  // namespace
 
 Bytes assemble() {
   Bytes file;
-  file.reserve(kFileSize);
-  for (const Chunk& c : kChunks) {
-    if (file.size() != c.offset)
-      throw std::logic_error(std::string("chunk out of place: ") + c.name);
-    Bytes b = c.make();
-    if (b.size() != c.size)
-      throw std::logic_error(std::string("chunk ") + c.name + " is " + std::to_string(b.size()) +
-                             " bytes, not " + std::to_string(c.size));
+  file.reserve(kDataFileMinimumSize);
+  for (const ChunkMaker& m : kMakers) {
+    if (file.size() != m.chunk.offset) throw std::logic_error(std::string("chunk out of place: ") + m.chunk.name);
+    Bytes b = m.make();
+    if (b.size() != m.chunk.size)
+      throw std::logic_error(std::string("chunk ") + m.chunk.name + " is " + std::to_string(b.size()) +
+                             " bytes, not " + std::to_string(m.chunk.size));
     file.insert(file.end(), b.begin(), b.end());
   }
-  if (file.size() != kFileSize) throw std::logic_error("moltra.dat has the wrong size");
+  if (file.size() != kDataFileMinimumSize) throw std::logic_error("moltra.dat has the wrong size");
   return file;
 }
 
