@@ -28,6 +28,7 @@ namespace {
 constexpr pc::MachineNs kMaxLagNs = 250000000;
 constexpr pc::MachineNs kMillisecondNs = 1000000;
 constexpr pc::MachineNs kPumpIntervalNs = kMillisecondNs;
+constexpr pc::MachineNs kWindowPollNs = 4 * kMillisecondNs;
 
 struct SdlHostState {
   bool close_requested = false;
@@ -140,17 +141,15 @@ void HandleHostInput() {
   CheckSignals();
 }
 
-// Waits for a window event until the wall clock reaches until. SDL waits in whole
-// milliseconds; the last of them is slept to the nanosecond.
+// Sleeps towards until, a few milliseconds at a time, so that window events are
+// taken soon after they come (the caller pumps them between sleeps). SDL's own
+// blocking wait is not used: it wakes itself with a message sent to the window over
+// a second X connection, and when the window is destroyed at the end of the run
+// such a message can fail, which makes Xlib end the program with exit code 1.
 void WaitForWindow(pc::MachineNs until) {
-  const pc::MachineNs remaining = until - WallClockNow();
-  if (remaining <= 0) return;
-  if (remaining > 2 * kMillisecondNs) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>((remaining - kMillisecondNs) / kMillisecondNs))) HandleEvent(e);
-    return;
-  }
-  SleepUntil(until, -1);
+  const pc::MachineNs now = WallClockNow();
+  if (until <= now) return;
+  SleepUntil(std::min(until, now + kWindowPollNs), -1);
 }
 
 // Sleeps until the wall clock reaches target, presenting and taking input on the
