@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -134,6 +136,37 @@ ChildEnd ChildProcess::Wait() {
   end.code = end.exited ? WEXITSTATUS(status_) : WTERMSIG(status_);
   end.output = output_;
   if (slave_fd_ >= 0) tcgetattr(slave_fd_, &end.terminal);
+  return end;
+}
+
+namespace {
+
+// Resident memory of a running process in MB, from /proc; 0 when it cannot be read.
+long ResidentMb(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/statm").c_str(), "r");
+  if (!f) return 0;
+  long size_pages = 0, resident_pages = 0;
+  const int n = std::fscanf(f, "%ld %ld", &size_pages, &resident_pages);
+  std::fclose(f);
+  return n == 2 ? resident_pages * sysconf(_SC_PAGESIZE) / (1024 * 1024) : 0;
+}
+
+}  // namespace
+
+ChildEnd ChildProcess::WaitWatched(double limit_s, long rss_limit_mb) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+  std::string stopped;
+  long peak_mb = 0;
+  while (Running()) {
+    peak_mb = std::max(peak_mb, ResidentMb(pid_));
+    if (stopped.empty() && peak_mb > rss_limit_mb) stopped = "memory limit";
+    if (stopped.empty() && std::chrono::steady_clock::now() > give_up) stopped = "time limit";
+    if (!stopped.empty()) kill(pid_, SIGKILL);
+    ReadSome(2);
+  }
+  ChildEnd end = Wait();
+  end.stopped = stopped;
+  end.peak_rss_mb = peak_mb;
   return end;
 }
 

@@ -16,6 +16,8 @@ struct ChildEnd {
   int code = -1;        // its exit code, or the signal that killed it
   std::string output;   // standard output (and, on a terminal, standard error)
   termios terminal{};   // on a terminal: its settings once the program has ended
+  std::string stopped;  // WaitWatched: "time limit" or "memory limit" when the watch ended it
+  long peak_rss_mb = 0; // WaitWatched: the most resident memory seen
 };
 
 class ChildProcess {
@@ -40,6 +42,11 @@ class ChildProcess {
   pid_t pid() const { return pid_; }
   // Waits for the end (the same guard, then SIGKILL) and reads the rest of the output.
   ChildEnd Wait();
+  // Waits for the end as Wait does, watching the program: past limit_s of wall time,
+  // or holding more than rss_limit_mb of resident memory, it is killed (SIGKILL), so
+  // a runaway cannot take the machine down. The resident size is watched, not the
+  // address space, which the sanitizers reserve by terabytes.
+  ChildEnd WaitWatched(double limit_s, long rss_limit_mb);
 
   const std::string& output() const { return output_; }
   const termios& initial_terminal() const { return initial_; }
