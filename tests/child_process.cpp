@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -23,8 +24,10 @@ namespace {
 
 constexpr auto kGuard = std::chrono::seconds(60);
 
-[[noreturn]] void ExecMoltra(const std::string& dir, const std::string& args, const std::vector<std::string>& env) {
+[[noreturn]] void ExecMoltra(const std::string& dir, const std::string& args, const std::vector<std::string>& env,
+                             const std::vector<int>& ignored) {
   for (const std::string& setting : env) putenv(strdup(setting.c_str()));
+  for (int sig : ignored) signal(sig, SIG_IGN);
   std::vector<std::string> words{MOLTRA_BINARY};
   std::istringstream in(args);
   for (std::string w; in >> w;) words.push_back(w);
@@ -38,7 +41,7 @@ constexpr auto kGuard = std::chrono::seconds(60);
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool terminal,
-                           const std::vector<std::string>& env)
+                           const std::vector<std::string>& env, const std::vector<int>& ignored)
     : dir_(dir) {
   if (terminal) {
     int master = -1, slave = -1;
@@ -52,7 +55,7 @@ ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool
       for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
       close(master);
       close(slave);
-      ExecMoltra(dir, args, env);
+      ExecMoltra(dir, args, env, ignored);
     }
     out_fd_ = master;
     slave_fd_ = slave;
@@ -68,7 +71,7 @@ ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool
       dup2(err, 2);
       close(pipe_fds[0]);
       close(pipe_fds[1]);
-      ExecMoltra(dir, args, env);
+      ExecMoltra(dir, args, env, ignored);
     }
     close(pipe_fds[1]);
     out_fd_ = pipe_fds[0];
@@ -122,6 +125,34 @@ bool ChildProcess::WaitForOutput(const std::string& text) {
 void ChildProcess::Type(const std::string& bytes) { (void)!write(out_fd_, bytes.data(), bytes.size()); }
 
 void ChildProcess::Signal(int sig) { kill(pid_, sig); }
+
+bool ChildProcess::WaitUntilStopped() {
+  const auto give_up = std::chrono::steady_clock::now() + kGuard;
+  for (;;) {
+    if (!Running() || std::chrono::steady_clock::now() > give_up) return false;
+    // The state is the field after the command's name in parentheses: T when stopped.
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name_end = line.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T') {
+      while (ReadSome(20)) {
+      }  // what it wrote before it stopped
+      return true;
+    }
+    ReadSome(5);
+  }
+}
+
+termios ChildProcess::TerminalNow() const {
+  termios t{};
+  if (slave_fd_ >= 0) tcgetattr(slave_fd_, &t);
+  return t;
+}
+
+void ChildProcess::SetTerminal(const termios& t) {
+  if (slave_fd_ >= 0) tcsetattr(slave_fd_, TCSANOW, &t);
+}
 
 ChildEnd ChildProcess::Wait() {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;

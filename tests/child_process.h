@@ -26,9 +26,10 @@ class ChildProcess {
   // terminal: standard input, output and error on a new pseudo-terminal that is
   // the program's controlling terminal; otherwise standard input from /dev/null,
   // output to a pipe and standard error to dir/.stderr.
-  // env: NAME=VALUE settings added to the environment it inherits.
+  // env: NAME=VALUE settings added to the environment it inherits; ignored: signals
+  // it starts with ignored, as nohup starts a program with SIGHUP.
   ChildProcess(const std::string& dir, const std::string& args, bool terminal,
-               const std::vector<std::string>& env = {});
+               const std::vector<std::string>& env = {}, const std::vector<int>& ignored = {});
   ~ChildProcess();  // kills the program if it still runs
 
   // Reads the output until dir/name exists or the program has ended; false if it
@@ -39,6 +40,14 @@ class ChildProcess {
   // Types bytes on the terminal.
   void Type(const std::string& bytes);
   void Signal(int sig);
+  // Reads the output until the program is stopped (by a signal); false if it ends
+  // first or the guard passes.
+  bool WaitUntilStopped();
+  // On a terminal: its settings now, and settings made as a shell makes them.
+  termios TerminalNow() const;
+  void SetTerminal(const termios& t);
+  // Forgets the output read so far.
+  void ClearOutput() { output_.clear(); }
   pid_t pid() const { return pid_; }
   // Waits for the end (the same guard, then SIGKILL) and reads the rest of the output.
   ChildEnd Wait();
