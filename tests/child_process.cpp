@@ -113,6 +113,16 @@ bool ChildProcess::WaitForFile(const std::string& name) {
   return true;
 }
 
+bool ChildProcess::WaitForFileSize(const std::string& name, uintmax_t bytes) {
+  const auto give_up = std::chrono::steady_clock::now() + kGuard;
+  struct stat st {};
+  while (stat((dir_ + "/" + name).c_str(), &st) != 0 || static_cast<uintmax_t>(st.st_size) < bytes) {
+    if (!Running() || std::chrono::steady_clock::now() > give_up) return false;
+    ReadSome(5);
+  }
+  return true;
+}
+
 bool ChildProcess::WaitForOutput(const std::string& text) {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;
   while (output_.find(text) == std::string::npos) {

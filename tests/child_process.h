@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class ChildProcess {
   // Reads the output until dir/name exists or the program has ended; false if it
   // ended first. A guard of 60 s stops a program that never gets there.
   bool WaitForFile(const std::string& name);
+  // The same, until dir/name holds at least `bytes` bytes.
+  bool WaitForFileSize(const std::string& name, uintmax_t bytes);
   // Reads the output until it holds text or the program has ended (same guard).
   bool WaitForOutput(const std::string& text);
   // Types bytes on the terminal.
