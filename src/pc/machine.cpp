@@ -36,6 +36,7 @@ void PowerOn(const MachineConfig& config) {
   ResetDosMemory(config.free_memory_kb);
   ResetDosExit();
   CloseAllDosFiles();
+  SetDosFolder(config.dos_folder);
   AttachKeyboard();
   AttachTimedDevice(kSlotHost, TimedDevice{HostNextEvent, HostRunUntil});
   // The machine starts in the text mode DOS left.
