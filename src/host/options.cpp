@@ -14,11 +14,12 @@ namespace {
 constexpr pc::MachineNs kDefaultHoldNs = 100000000;  // 0.1 s
 constexpr double kMaxSeconds = 24.0 * 3600;
 
-bool ParseInt(const std::string& text, long min, long max, long* out) {
+// 64 bits: long is 32 bits in WebAssembly, too few for a seed up to 2^32 - 1.
+bool ParseInt(const std::string& text, int64_t min, int64_t max, int64_t* out) {
   if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
-  long v = std::strtol(text.c_str(), &end, 10);
+  const long long v = std::strtoll(text.c_str(), &end, 10);
   if (errno || *end != '\0' || v < min || v > max) return false;
   *out = v;
   return true;
@@ -113,7 +114,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (arg == "--fullscreen") {
       o->fullscreen = true;
     } else if (arg == "--scale") {
-      long scale;
+      int64_t scale;
       if (!value(&v)) return false;
       if (!ParseInt(v, 1, kMaxWindowScale, &scale)) {
         *error = "--scale: '" + v + "' is not a number from 1 to " + std::to_string(kMaxWindowScale);
@@ -139,15 +140,15 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (arg == "--trace") {
       if (!value(&o->trace_path)) return false;
     } else if (arg == "--seed") {
-      long seed;
+      int64_t seed;
       if (!value(&v)) return false;
-      if (!ParseInt(v, 0, 4294967295L, &seed)) {
+      if (!ParseInt(v, 0, 4294967295, &seed)) {
         *error = "--seed: '" + v + "' is not a number from 0 to 4294967295";
         return false;
       }
       o->seed = static_cast<uint32_t>(seed);
     } else if (arg == "--memory") {
-      long kb;
+      int64_t kb;
       if (!value(&v)) return false;
       if (!ParseInt(v, 0, 576, &kb)) {
         *error = "--memory: '" + v + "' is not a number of KB from 0 to 576";
@@ -169,7 +170,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
       }
     } else if (arg == "--fps") {
-      long fps;
+      int64_t fps;
       if (!value(&v)) return false;
       if (!ParseInt(v, 1, recorder::kMaxFps, &fps)) {
         *error = "--fps: '" + v + "' is not a number of frames a second from 1 to " +
