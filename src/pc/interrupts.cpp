@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "pc/hardware_names.h"
 #include "pc/keyboard.h"
 
 namespace pc {
@@ -20,7 +21,7 @@ void RaiseInterrupt(uint8_t vector) {
 
 void ResetInterrupts() {
   vectors.fill(nullptr);
-  vectors[9] = BiosKeyboardHandler;
+  vectors[kVectorKeyboard] = BiosKeyboardHandler;
 }
 
 }  // namespace pc

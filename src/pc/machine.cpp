@@ -4,6 +4,7 @@
 #include "pc/clock.h"
 #include "pc/dos_exit.h"
 #include "pc/dos_file.h"
+#include "pc/hardware_names.h"
 #include "pc/host.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
@@ -38,7 +39,7 @@ void PowerOn(const MachineConfig& config) {
   AttachKeyboard();
   AttachTimedDevice(kSlotHost, TimedDevice{HostNextEvent, HostRunUntil});
   // The machine starts in the text mode DOS left.
-  Vga().mode = 3;
+  Vga().mode = kVideoModeText;
 }
 
 }  // namespace pc

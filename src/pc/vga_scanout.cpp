@@ -3,12 +3,13 @@
 // DAC as it stands at that moment.
 #include <algorithm>
 
+#include "pc/hardware_names.h"
 #include "pc/vga.h"
 
 namespace pc {
 
 int ScanLineRow(int scan_line) {
-  const uint8_t max_scan_line = Vga().crtc[9];
+  const uint8_t max_scan_line = Vga().crtc[kCrtcMaxScanLine];
   int row = scan_line;
   if (max_scan_line & 0x80) row /= 2;  // scan doubling
   return row / ((max_scan_line & 0x1F) + 1);
@@ -16,7 +17,7 @@ int ScanLineRow(int scan_line) {
 
 void ScanOutFrame(uint32_t* pixels) {
   const VgaState& vga = Vga();
-  if (vga.mode != 0x13) {
+  if (vga.mode != kVideoMode13h) {
     std::fill(pixels, pixels + kScanWidth * kScanLines, 0u);  // text is on the console
     return;
   }
