@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/hardware_names.h"
 #include "pc/vga.h"
 
 namespace pc {
 
 int ScanLineRow(int scan_line) {
-  const uint8_t max_scan_line = Vga().crtc[9];
+  const uint8_t max_scan_line = Vga().crtc[kCrtcMaxScanLine];
   int row = scan_line;
   if (max_scan_line & 0x80) row /= 2;  // scan doubling
   return row / ((max_scan_line & 0x1F) + 1);
@@ -24,7 +25,7 @@ void ScanOutFrame(uint32_t* pixels, PixelLayout layout) {
     std::memcpy(&p, bytes, 4);
     return p;
   };
-  if (vga.mode != 0x13) {
+  if (vga.mode != kVideoMode13h) {
     std::fill(pixels, pixels + kScanWidth * kScanLines, pixel(0, 0, 0));  // text is on the console
     return;
   }
