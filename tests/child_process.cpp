@@ -28,7 +28,7 @@ constexpr auto kGuard = std::chrono::seconds(60);
                              const std::vector<int>& ignored) {
   for (const std::string& setting : env) putenv(strdup(setting.c_str()));
   for (int sig : ignored) signal(sig, SIG_IGN);
-  std::vector<std::string> words{MOLTRA_BINARY};
+  std::vector<std::string> words{MOLTRA_BINARY, "--data", "."};
   std::istringstream in(args);
   for (std::string w; in >> w;) words.push_back(w);
   std::vector<char*> argv;

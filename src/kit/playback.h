@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/player.h"
+#include "kit/player_status.h"
 #include "pc/host.h"
 
 namespace kit {

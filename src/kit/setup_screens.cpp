@@ -11,6 +11,7 @@
 #include "kit/settings.h"
 #include "kit/text_screen.h"
 #include "pc/dos_exit.h"
+#include "pc/hardware_names.h"
 #include "pc/host.h"
 #include "pc/machine_time.h"
 
@@ -36,10 +37,9 @@ constexpr int kMaxVisibleItems = 12;
 constexpr int kMaxLabelLength = 48;
 constexpr int kMinInnerWidth = 30;
 
-// The BIOS keyboard service's codes: scan code in the high byte, ASCII in the low.
-constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanHome = 0x47, kScanEnd = 0x4F;
-constexpr uint8_t kScanPageUp = 0x49, kScanPageDown = 0x51;
+// The BIOS keyboard service gives the scan code in the high byte, ASCII in the low.
 constexpr uint8_t kAsciiEnter = 0x0D, kAsciiEsc = 0x1B;
+constexpr uint8_t kAsciiExtendedKey = 0xE0;  // the grey keys' ASCII byte (0 for the keypad's)
 
 struct Menu {
   const char* title = "";
@@ -136,11 +136,13 @@ bool RunMenu(Menu& menu) {
     const uint8_t ascii = static_cast<uint8_t>(key), scan = static_cast<uint8_t>(key >> 8);
     if (ascii == kAsciiEnter) return true;
     if (ascii == kAsciiEsc) return false;
-    if (ascii != 0 && ascii != 0xE0) continue;  // a character key: nothing to do
-    if (scan == kScanUp) MoveChoice(menu, menu.choice - 1);
-    if (scan == kScanDown) MoveChoice(menu, menu.choice + 1);
-    if (scan == kScanHome || scan == kScanPageUp) MoveChoice(menu, 0);
-    if (scan == kScanEnd || scan == kScanPageDown) MoveChoice(menu, static_cast<int>(menu.items.size()) - 1);
+    if (ascii != 0 && ascii != kAsciiExtendedKey) continue;  // a character key: nothing to do
+    if (scan == pc::kScanUp) MoveChoice(menu, menu.choice - 1);
+    if (scan == pc::kScanDown) MoveChoice(menu, menu.choice + 1);
+    if (scan == pc::kScanHome || scan == pc::kScanPageUp) MoveChoice(menu, 0);
+    if (scan == pc::kScanEnd || scan == pc::kScanPageDown) {
+      MoveChoice(menu, static_cast<int>(menu.items.size()) - 1);
+    }
   }
 }
 

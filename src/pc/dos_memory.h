@@ -12,6 +12,8 @@
 namespace pc {
 
 constexpr int kDefaultFreeMemoryKb = 512;
+// A block as large as a segment: 65536 bytes.
+constexpr uint16_t kSegmentParagraphs = 4096;
 
 // Function 48h: a block of the given paragraphs, or 0 when not enough is free.
 uint16_t DosAllocate(uint16_t paragraphs);

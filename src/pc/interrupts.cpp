@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "pc/keyboard.h"
-
 namespace pc {
 namespace {
 
@@ -18,9 +16,6 @@ void RaiseInterrupt(uint8_t vector) {
   if (vectors[vector]) vectors[vector]();
 }
 
-void ResetInterrupts() {
-  vectors.fill(nullptr);
-  vectors[9] = BiosKeyboardHandler;
-}
+void ResetInterrupts() { vectors.fill(nullptr); }
 
 }  // namespace pc

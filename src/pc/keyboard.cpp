@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pc/hardware_names.h"
 #include "pc/interrupts.h"
 
 namespace pc {
@@ -26,7 +27,7 @@ KeyboardState kb;
 void Deliver(uint8_t byte) {
   kb.output = byte;
   kb.irq_in_service = true;
-  RaiseInterrupt(9);
+  RaiseInterrupt(kVectorKeyboard);
 }
 
 MachineNs NextKeyTime() {
@@ -59,21 +60,23 @@ void KeyboardScheduleKey(MachineNs t, MachineNs hold_ns, uint16_t code) {
     KeyboardSchedule(when, static_cast<uint8_t>((c & 0xFF) | release));
   };
   send(t, code, 0);
-  send(t + hold_ns, code, 0x80);
+  send(t + hold_ns, code, kScanBreak);
 }
 
-bool KeyboardOwnsPort(uint16_t port) { return port == 0x60 || port == 0x61 || port == 0x20; }
+bool KeyboardOwnsPort(uint16_t port) {
+  return port == kPortKeyboardData || port == kPortSystemControl || port == kPortPicCommand;
+}
 
 uint8_t KeyboardPortIn(uint16_t port) {
-  if (port == 0x60) return kb.output;
-  if (port == 0x61) return kb.port61;
+  if (port == kPortKeyboardData) return kb.output;
+  if (port == kPortSystemControl) return kb.port61;
   return 0;
 }
 
 void KeyboardPortOut(uint16_t port, uint8_t value) {
-  if (port == 0x61) {
+  if (port == kPortSystemControl) {
     kb.port61 = value;
-  } else if (port == 0x20 && value == 0x20) {
+  } else if (port == kPortPicCommand && value == kPicEndOfInterrupt) {
     // End of interrupt: the next byte may come, at its own time.
     kb.irq_in_service = false;
     RescheduleEvents();
@@ -81,15 +84,18 @@ void KeyboardPortOut(uint16_t port, uint8_t value) {
 }
 
 void BiosKeyboardHandler() {
-  (void)KeyboardPortIn(0x60);
-  uint8_t ack = KeyboardPortIn(0x61);
-  KeyboardPortOut(0x61, ack | 0x80);
-  KeyboardPortOut(0x61, ack & 0x7F);
-  KeyboardPortOut(0x20, 0x20);
+  (void)KeyboardPortIn(kPortKeyboardData);
+  uint8_t ack = KeyboardPortIn(kPortSystemControl);
+  KeyboardPortOut(kPortSystemControl, ack | kKeyboardAcknowledge);
+  KeyboardPortOut(kPortSystemControl, ack & ~kKeyboardAcknowledge);
+  KeyboardPortOut(kPortPicCommand, kPicEndOfInterrupt);
 }
 
 void ResetKeyboard() { kb = KeyboardState{}; }
 
-void AttachKeyboard() { AttachTimedDevice(kSlotKeyboard, TimedDevice{NextKeyTime, RunKeysUntil}); }
+void AttachKeyboard() {
+  AttachTimedDevice(kSlotKeyboard, TimedDevice{NextKeyTime, RunKeysUntil});
+  DosSetVector(kVectorKeyboard, BiosKeyboardHandler);
+}
 
 }  // namespace pc

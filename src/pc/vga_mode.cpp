@@ -1,4 +1,5 @@
 // The BIOS video service's mode sets and the palette a mode 13h set loads.
+#include "pc/hardware_names.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -66,13 +67,13 @@ void BiosSetVideoMode(uint8_t mode) {
   vga.dac_write_index = vga.dac_read_index = 0;
   vga.dac_write_phase = vga.dac_read_phase = 0;
   vga.pel_mask = 0xFF;
-  if (mode == 0x13) {
-    vga.mode = 0x13;
+  if (mode == kVideoMode13h) {
+    vga.mode = kVideoMode13h;
     vga.misc_output = 0x63;
     vga.crtc = kMode13Crtc;
     vga.dac = DefaultVgaPalette();
   } else {
-    vga.mode = 3;
+    vga.mode = kVideoModeText;
     vga.misc_output = 0x67;
     vga.crtc = kMode3Crtc;
     vga.dac = DefaultVgaPalette();
