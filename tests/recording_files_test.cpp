@@ -54,14 +54,15 @@ TEST(RecordingFiles, AWholeRecordingIsRenamedToItsNameAndNoPartialFileStays) {
 }
 
 // A run that fails before the show has nothing to record: no file is made, and a
-// recording of the same name from before stays as it was.
+// recording of the same name from before stays as it was (the data files missing are
+// found before the recording is opened; this is a failure after).
 TEST(RecordingFiles, ARunThatFailsBeforeTheShowMakesNoFileAndLeavesAnOldOne) {
   test::DataDir dir;
   const std::string old_bytes = "an older recording";
   std::ofstream(dir.File("show.mp4")) << old_bytes;
-  fs::remove(dir.File("moltra.dat"));
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --record show.mp4");
-  EXPECT_EQ(r.exit_code, 2);
+  // Start-up's blocks refused: "Not enough memory." before any set-up screen.
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --memory 201 --record show.mp4");
+  EXPECT_EQ(r.exit_code, 8);
   EXPECT_NE(r.err.find("moltra: nothing recorded: the run ended before the show began"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("recorded show.mp4"), std::string::npos) << r.err;
