@@ -1,10 +1,10 @@
 // Start-up: the memory blocks, the shared tables, the music and the keyboard.
 #pragma once
 
+namespace show {
+
 void StartUp();
-void AllocateBlocks();
-void FreeBlocks();
+// RowOffset, SinTable and CosTable.
 void BuildTables();
 
-// A scene's own block was refused: "Not enough memory." and the end of the run.
-[[noreturn]] void EndRunOutOfMemory();
+}  // namespace show
