@@ -23,41 +23,41 @@ using Bytes = std::vector<std::uint8_t>;
 
 const fs::path kDataDir = MOLTRA_DATA_DIR;
 
-Bytes read_all(const fs::path& p) {
+Bytes ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const Bytes& dat() {
-  static const Bytes b = read_all(kDataDir / "moltra.dat");
+const Bytes& Dat() {
+  static const Bytes b = ReadAll(kDataDir / "moltra.dat");
   return b;
 }
 
-const Bytes& s3m() {
-  static const Bytes b = read_all(kDataDir / "vexa.s3m");
+const Bytes& S3m() {
+  static const Bytes b = ReadAll(kDataDir / "vexa.s3m");
   return b;
 }
 
-unsigned u16(const Bytes& b, std::size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
-unsigned long u32(const Bytes& b, std::size_t at) { return u16(b, at) | (static_cast<unsigned long>(u16(b, at + 2)) << 16); }
+unsigned U16(const Bytes& b, std::size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
+unsigned long U32(const Bytes& b, std::size_t at) { return U16(b, at) | (static_cast<unsigned long>(U16(b, at + 2)) << 16); }
 
 // ---- moltra.dat
 
 constexpr std::size_t kDatSize = 420383;
 
 TEST(ForgeDat, HasTheShowsSizeAndLeavesTheUnreadStretchZero) {
-  ASSERT_EQ(dat().size(), kDatSize);
-  for (std::size_t i = 203511; i < 203511 + 768; ++i) ASSERT_EQ(dat()[i], 0) << "offset " << i;
+  ASSERT_EQ(Dat().size(), kDatSize);
+  for (std::size_t i = 203511; i < 203511 + 768; ++i) ASSERT_EQ(Dat()[i], 0) << "offset " << i;
 }
 
 TEST(ForgeDat, FontMeetsTheGlyphInvariants) {
-  ASSERT_EQ(dat().size(), kDatSize);
-  const unsigned h = dat()[1], w = dat()[2];
+  ASSERT_EQ(Dat().size(), kDatSize);
+  const unsigned h = Dat()[1], w = Dat()[2];
   EXPECT_GE(h, 1u);
   EXPECT_EQ(h * w, 176u) << "the 9975-byte chunk holds the font exactly";
   EXPECT_LE(52 * h * w, 10000u);
   for (unsigned g = 1; g <= 52; ++g) {
-    const unsigned width = dat()[2 + g];
+    const unsigned width = Dat()[2 + g];
     EXPECT_GE(width, 1u) << "glyph " << g;
     EXPECT_LE(width, w) << "glyph " << g;
     // Every glyph shows something, and nothing outside its width (which would never be drawn).
@@ -65,7 +65,7 @@ TEST(ForgeDat, FontMeetsTheGlyphInvariants) {
     int shown = 0;
     for (unsigned r = 0; r < h; ++r)
       for (unsigned c = 0; c < w; ++c) {
-        const std::uint8_t px = dat()[glyph + r * w + c];
+        const std::uint8_t px = Dat()[glyph + r * w + c];
         if (px && c >= width) ADD_FAILURE() << "glyph " << g << " has a pixel at column " << c;
         shown += px != 0;
       }
@@ -79,18 +79,18 @@ TEST(ForgeDat, PalettesHoldSixBitComponents) {
     std::size_t offset;
   };
   const Case cases[] = {{"font", 55 + 52 * 176}, {"opening", 73975}, {"zoom", 138743}, {"finale", 403615}};
-  ASSERT_EQ(dat().size(), kDatSize);
+  ASSERT_EQ(Dat().size(), kDatSize);
   for (const Case& c : cases)
     for (std::size_t i = 0; i < 768; ++i)
-      ASSERT_LE(dat()[c.offset + i], 63) << c.name << " palette, byte " << i;
+      ASSERT_LE(Dat()[c.offset + i], 63) << c.name << " palette, byte " << i;
 }
 
 TEST(ForgeDat, PointColourStandsOutOnBlackInTheFontPalette) {
-  ASSERT_EQ(dat().size(), kDatSize);
+  ASSERT_EQ(Dat().size(), kDatSize);
   const std::size_t pal = 55 + 52 * 176;
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(dat()[pal + k], 0) << "entry 0 is black";
-    EXPECT_GE(dat()[pal + 3 * 200 + k], 48) << "entry 200 is bright";
+    EXPECT_EQ(Dat()[pal + k], 0) << "entry 0 is black";
+    EXPECT_GE(Dat()[pal + 3 * 200 + k], 48) << "entry 200 is bright";
   }
 }
 
@@ -110,9 +110,9 @@ TEST(ForgeModule, HeaderIsWrittenAsScreamTracker320Does) {
       {"initial tempo", 50, 110, 0xFF},       {"stereo bit of master volume", 51, 0x80, 0x80},
       {"ultra-click removal", 52, 16, 0xFF},  {"default pan table present", 53, 0xFC, 0xFF},
   };
-  ASSERT_GE(s3m().size(), 96u);
-  for (const Field& f : fields) EXPECT_EQ(s3m()[f.offset] & f.mask, f.expected) << f.what;
-  EXPECT_EQ(std::string(s3m().begin() + 44, s3m().begin() + 48), "SCRM");
+  ASSERT_GE(S3m().size(), 96u);
+  for (const Field& f : fields) EXPECT_EQ(S3m()[f.offset] & f.mask, f.expected) << f.what;
+  EXPECT_EQ(std::string(S3m().begin() + 44, S3m().begin() + 48), "SCRM");
 }
 
 struct Layout {
@@ -120,8 +120,8 @@ struct Layout {
   std::size_t instrument_pointers, pattern_pointers, pan_table;
 };
 
-Layout layout() {
-  Layout l{u16(s3m(), 32), u16(s3m(), 34), u16(s3m(), 36), 0, 0, 0};
+Layout ReadLayout() {
+  Layout l{U16(S3m(), 32), U16(S3m(), 34), U16(S3m(), 36), 0, 0, 0};
   l.instrument_pointers = 96 + l.orders;
   l.pattern_pointers = l.instrument_pointers + 2 * l.instruments;
   l.pan_table = l.pattern_pointers + 2 * l.patterns;
@@ -129,12 +129,12 @@ Layout layout() {
 }
 
 TEST(ForgeModule, OrderListPlaysPastPosition8WithoutMarkers) {
-  const Layout l = layout();
+  const Layout l = ReadLayout();
   EXPECT_EQ(l.orders % 2, 0u) << "the stored order list has an even length";
   unsigned played = 0;
   bool ended = false;
   for (unsigned i = 0; i < l.orders; ++i) {
-    const unsigned o = s3m().at(96 + i);
+    const unsigned o = S3m().at(96 + i);
     EXPECT_NE(o, 0xFEu) << "skip marker at order " << i;
     if (o == 0xFF) {
       ended = true;
@@ -148,14 +148,14 @@ TEST(ForgeModule, OrderListPlaysPastPosition8WithoutMarkers) {
 }
 
 TEST(ForgeModule, PatternsAreSixtyFourRowsWithoutJumpsOrBreaks) {
-  const Layout l = layout();
+  const Layout l = ReadLayout();
   for (unsigned p = 0; p < l.patterns; ++p) {
-    const std::size_t at = 16u * u16(s3m(), l.pattern_pointers + 2 * p);
-    const std::size_t end = at + u16(s3m(), at);
+    const std::size_t at = 16u * U16(S3m(), l.pattern_pointers + 2 * p);
+    const std::size_t end = at + U16(S3m(), at);
     std::size_t i = at + 2;
     int rows = 0;
     while (i < end) {
-      const std::uint8_t what = s3m().at(i++);
+      const std::uint8_t what = S3m().at(i++);
       if (what == 0) {
         ++rows;
         continue;
@@ -163,7 +163,7 @@ TEST(ForgeModule, PatternsAreSixtyFourRowsWithoutJumpsOrBreaks) {
       if (what & 0x20) i += 2;
       if (what & 0x40) i += 1;
       if (what & 0x80) {
-        const std::uint8_t command = s3m().at(i);
+        const std::uint8_t command = S3m().at(i);
         EXPECT_NE(command, 2) << "pattern jump in pattern " << p;
         EXPECT_NE(command, 3) << "pattern break in pattern " << p;
         i += 2;
@@ -175,30 +175,30 @@ TEST(ForgeModule, PatternsAreSixtyFourRowsWithoutJumpsOrBreaks) {
 }
 
 TEST(ForgeModule, SamplesAreScrsWithCardAddressesAndSeamlessLoops) {
-  const Layout l = layout();
+  const Layout l = ReadLayout();
   ASSERT_GE(l.instruments, 4u);
   for (unsigned s = 0; s < l.instruments; ++s) {
-    const std::size_t h = 16u * u16(s3m(), l.instrument_pointers + 2 * s);
-    ASSERT_LE(h + 80, s3m().size());
-    EXPECT_EQ(std::string(s3m().begin() + h + 76, s3m().begin() + h + 80), "SCRS") << "sample " << s;
-    EXPECT_EQ(s3m()[h], 1) << "sample " << s << " is a digital sample";
-    EXPECT_NE(u16(s3m(), h + 40), 0u) << "sample " << s << " has a sound card address";
-    EXPECT_GT(u32(s3m(), h + 32), 0u) << "sample " << s << " C2Spd";
-    EXPECT_LE(s3m()[h + 28], 64) << "sample " << s << " volume";
-    const unsigned long length = u32(s3m(), h + 16);
-    const bool sixteen = s3m()[h + 31] & 4;
-    const std::size_t data = 16u * ((static_cast<std::size_t>(s3m()[h + 13]) << 16) | u16(s3m(), h + 14));
+    const std::size_t h = 16u * U16(S3m(), l.instrument_pointers + 2 * s);
+    ASSERT_LE(h + 80, S3m().size());
+    EXPECT_EQ(std::string(S3m().begin() + h + 76, S3m().begin() + h + 80), "SCRS") << "sample " << s;
+    EXPECT_EQ(S3m()[h], 1) << "sample " << s << " is a digital sample";
+    EXPECT_NE(U16(S3m(), h + 40), 0u) << "sample " << s << " has a sound card address";
+    EXPECT_GT(U32(S3m(), h + 32), 0u) << "sample " << s << " C2Spd";
+    EXPECT_LE(S3m()[h + 28], 64) << "sample " << s << " volume";
+    const unsigned long length = U32(S3m(), h + 16);
+    const bool sixteen = S3m()[h + 31] & 4;
+    const std::size_t data = 16u * ((static_cast<std::size_t>(S3m()[h + 13]) << 16) | U16(S3m(), h + 14));
     ASSERT_GT(length, 0u);
-    ASSERT_LE(data + length * (sixteen ? 2 : 1), s3m().size()) << "sample " << s;
-    if (!(s3m()[h + 31] & 1)) continue;
-    const unsigned long begin = u32(s3m(), h + 20), end = u32(s3m(), h + 24);
+    ASSERT_LE(data + length * (sixteen ? 2 : 1), S3m().size()) << "sample " << s;
+    if (!(S3m()[h + 31] & 1)) continue;
+    const unsigned long begin = U32(S3m(), h + 20), end = U32(S3m(), h + 24);
     ASSERT_LT(begin, end) << "sample " << s;
     ASSERT_LE(end, length) << "sample " << s;
     ASSERT_GT(begin, 0u);
     // Stored unsigned; as signed, in units of full scale.
     auto value = [&](unsigned long i) {
-      return sixteen ? (static_cast<int>(u16(s3m(), data + 2 * i)) - 32768) / 32768.0
-                     : (static_cast<int>(s3m()[data + i]) - 128) / 128.0;
+      return sixteen ? (static_cast<int>(U16(S3m(), data + 2 * i)) - 32768) / 32768.0
+                     : (static_cast<int>(S3m()[data + i]) - 128) / 128.0;
     };
     EXPECT_LT(std::abs(value(begin)), 0.02) << "sample " << s << " loops from a zero crossing";
     EXPECT_LT(std::abs(value(end - 1) - value(begin - 1)), 0.02)
@@ -273,7 +273,7 @@ struct TempDir {
   }
 };
 
-std::string quoted(const std::string& s) {
+std::string Quoted(const std::string& s) {
   std::string q = "'";
   q += s;
   q += '\'';
@@ -282,13 +282,13 @@ std::string quoted(const std::string& s) {
 
 // Runs the forge with the given argument line (already quoted); returns its exit status and
 // leaves what it wrote to standard error in `err`.
-int run_forge(const std::string& args, const fs::path& err) {
+int RunForge(const std::string& args, const fs::path& err) {
 #ifdef FORGE_BINARY
-  std::string cmd = quoted(FORGE_BINARY);
+  std::string cmd = Quoted(FORGE_BINARY);
   cmd += ' ';
   cmd += args;
   cmd += " 2>";
-  cmd += quoted(err.string());
+  cmd += Quoted(err.string());
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #else
@@ -303,13 +303,13 @@ TEST(Forge, WritesTheSameBytesOnEveryRun) {
   GTEST_SKIP() << "FORGE_BINARY is not defined for this test program";
 #endif
   TempDir a, b;
-  ASSERT_EQ(run_forge(quoted(a.path.string()), a.path / "err"), 0);
-  ASSERT_EQ(run_forge(quoted(b.path.string()), b.path / "err"), 0);
+  ASSERT_EQ(RunForge(Quoted(a.path.string()), a.path / "err"), 0);
+  ASSERT_EQ(RunForge(Quoted(b.path.string()), b.path / "err"), 0);
   for (const char* name : {"moltra.dat", "vexa.s3m"}) {
-    const Bytes first = read_all(a.path / name), second = read_all(b.path / name);
+    const Bytes first = ReadAll(a.path / name), second = ReadAll(b.path / name);
     ASSERT_FALSE(first.empty()) << name;
     EXPECT_TRUE(first == second) << name << " differs between two runs";
-    EXPECT_TRUE(first == read_all(kDataDir / name)) << name << " differs from the build's copy";
+    EXPECT_TRUE(first == ReadAll(kDataDir / name)) << name << " differs from the build's copy";
   }
 }
 
@@ -324,13 +324,13 @@ TEST(Forge, FailsWithAMessageWhenItCannotWrite) {
     std::string args;
   };
   const Case cases[] = {
-      {"missing folder", quoted((d.path / "missing").string())},
-      {"a file, not a folder", quoted((d.path / "plain_file").string())},
+      {"missing folder", Quoted((d.path / "missing").string())},
+      {"a file, not a folder", Quoted((d.path / "plain_file").string())},
       {"no folder given", ""},
   };
   for (const Case& c : cases) {
     const fs::path err = d.path / "err";
-    EXPECT_NE(run_forge(c.args, err), 0) << c.what;
+    EXPECT_NE(RunForge(c.args, err), 0) << c.what;
     EXPECT_GT(fs::file_size(err), 0u) << c.what << ": no message";
   }
   EXPECT_FALSE(fs::exists(d.path / "missing"));

@@ -1,4 +1,4 @@
-// The notation the soundtrack is written in (tools/forge/score.h, arrangement.h): what each
+// The notation the soundtrack is written in (tools/forge/music/score.h, arrangement.h): what each
 // token and chord name turns into, how the pad leads its voices, and how sections become
 // patterns with their tempo changes.
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "forge/arrangement.h"
-#include "forge/score.h"
+#include "forge/music/arrangement.h"
+#include "forge/music/score.h"
 
 namespace {
 
@@ -23,44 +23,44 @@ TEST(Score, PitchNamesInTrackerSpellingWithFlats) {
   };
   for (Case c : {Case{"C-0", 0}, Case{"C-4", 48}, Case{"C#4", 49}, Case{"Db4", 49}, Case{"Bb3", 46},
                  Case{"A-5", 69}, Case{"Cb4", 47}, Case{"B#3", 48}, Case{"B-7", 95}}) {
-    EXPECT_EQ(score::parse_pitch(c.name), c.pitch) << c.name;
+    EXPECT_EQ(score::ParsePitch(c.name), c.pitch) << c.name;
   }
   for (const char* bad : {"H-4", "C-8", "C4", "C--4", "c-4", "C#", ""}) {
-    EXPECT_THROW(score::parse_pitch(bad), std::invalid_argument) << bad;
+    EXPECT_THROW(score::ParsePitch(bad), std::invalid_argument) << bad;
   }
-  EXPECT_EQ(score::tracker_note(49), 0x41);  // octave in the high nibble
-  EXPECT_THROW(score::tracker_note(96), std::invalid_argument);
-  EXPECT_THROW(score::tracker_note(-1), std::invalid_argument);
+  EXPECT_EQ(score::TrackerNote(49), 0x41);  // octave in the high nibble
+  EXPECT_THROW(score::TrackerNote(96), std::invalid_argument);
+  EXPECT_THROW(score::TrackerNote(-1), std::invalid_argument);
 }
 
 TEST(Score, NoteTokensStrikeRingVibrateAndRelease) {
   const score::Voice lead{9, -12, 44};  // sounds an octave above the tracker note
-  const score::Track t = score::notes("D-5 ... ~~~ ^^^ | F-5:20", lead);
+  const score::Track t = score::Notes("D-5 ... ~~~ ^^^ | F-5:20", lead);
   ASSERT_EQ(t.size(), 5u);
-  EXPECT_EQ(t[0].note, score::tracker_note(score::parse_pitch("D-4")));
+  EXPECT_EQ(t[0].note, score::TrackerNote(score::ParsePitch("D-4")));
   EXPECT_EQ(t[0].instrument, 9);
   EXPECT_EQ(t[0].volume, 44);
   EXPECT_EQ(t[1].note, s3m::kNoNote);
   EXPECT_EQ(t[1].command, 0);
-  EXPECT_EQ(t[2].command, s3m::effect('H'));
+  EXPECT_EQ(t[2].command, s3m::Effect('H'));
   EXPECT_EQ(t[2].note, s3m::kNoNote);
-  EXPECT_EQ(t[3].command, s3m::effect('D'));
+  EXPECT_EQ(t[3].command, s3m::Effect('D'));
   EXPECT_EQ(t[3].info & 0xF0, 0) << "a slide down, not a fine slide";
   EXPECT_EQ(t[4].volume, 20);
-  EXPECT_THROW(score::notes("D-5:65", lead), std::invalid_argument);
-  EXPECT_THROW(score::notes("D5", lead), std::invalid_argument);
+  EXPECT_THROW(score::Notes("D-5:65", lead), std::invalid_argument);
+  EXPECT_THROW(score::Notes("D5", lead), std::invalid_argument);
 }
 
 TEST(Score, StepsFollowTheirLegend) {
-  const score::Track t = score::steps("x.r. |X...", {{'x', 1, 40}, {'X', 1, 60}, {'r', 2, 30, s3m::effect('Q'), 3, 36}});
+  const score::Track t = score::Steps("x.r. |X...", {{'x', 1, 40}, {'X', 1, 60}, {'r', 2, 30, s3m::Effect('Q'), 3, 36}});
   ASSERT_EQ(t.size(), 8u);
   EXPECT_EQ(t[0].instrument, 1);
   EXPECT_EQ(t[0].note, 0x40);  // C-4
   EXPECT_EQ(t[1].instrument, 0);
-  EXPECT_EQ(t[2].command, s3m::effect('Q'));
+  EXPECT_EQ(t[2].command, s3m::Effect('Q'));
   EXPECT_EQ(t[2].note, 0x30);  // C-3
   EXPECT_EQ(t[4].volume, 60);
-  EXPECT_THROW(score::steps("x?", {{'x', 1}}), std::invalid_argument);
+  EXPECT_THROW(score::Steps("x?", {{'x', 1}}), std::invalid_argument);
 }
 
 TEST(Score, ChordNames) {
@@ -76,18 +76,18 @@ TEST(Score, ChordNames) {
       {"F#dim", 6, {0, 3, 6}, 4},      {"Eadd9:8", 4, {0, 4, 7, 14}, 8},
   };
   for (const Case& c : cases) {
-    const auto chords = score::chords(c.name);
+    const auto chords = score::Chords(c.name);
     ASSERT_EQ(chords.size(), 1u) << c.name;
     EXPECT_EQ(chords[0].root, c.root) << c.name;
     EXPECT_EQ(chords[0].intervals, c.intervals) << c.name;
     EXPECT_EQ(chords[0].beats, c.beats) << c.name;
   }
-  EXPECT_EQ(score::chords("Dm Bb | F C").size(), 4u);
-  for (const char* bad : {"Dx", "H", "Dm:0", "Dm:17"}) EXPECT_THROW(score::chords(bad), std::invalid_argument) << bad;
+  EXPECT_EQ(score::Chords("Dm Bb | F C").size(), 4u);
+  for (const char* bad : {"Dx", "H", "Dm:0", "Dm:17"}) EXPECT_THROW(score::Chords(bad), std::invalid_argument) << bad;
 }
 
 TEST(Score, PadStrikesOnceThenGlidesEachVoiceToTheNearestNote) {
-  const auto voices = score::pad(score::chords("Dm Bb F C"), 3, score::parse_pitch("A-3"), kVoice);
+  const auto voices = score::Pad(score::Chords("Dm Bb F C"), 3, score::ParsePitch("A-3"), kVoice);
   ASSERT_EQ(voices.size(), 3u);
   // Dm in close position D4 F4 A4; Bb keeps D4 and F4 and moves A4 up to Bb4; F takes C4 F4 A4;
   // C moves to C4 E4 G4.
@@ -97,18 +97,18 @@ TEST(Score, PadStrikesOnceThenGlidesEachVoiceToTheNearestNote) {
   for (int bar = 0; bar < 4; ++bar) {
     for (int v = 0; v < 3; ++v) {
       const s3m::Cell& c = voices[v].at(bar * 16);
-      const int want = score::parse_pitch(expected[bar][v]);
-      const int before = bar == 0 ? -1 : score::parse_pitch(expected[bar - 1][v]);
+      const int want = score::ParsePitch(expected[bar][v]);
+      const int before = bar == 0 ? -1 : score::ParsePitch(expected[bar - 1][v]);
       if (bar == 0) {
-        EXPECT_EQ(c.note, score::tracker_note(want));
+        EXPECT_EQ(c.note, score::TrackerNote(want));
         EXPECT_EQ(c.instrument, 7) << "the first chord is struck";
       } else if (want == before) {
         EXPECT_EQ(c.note, s3m::kNoNote) << "bar " << bar << " voice " << v << " holds";
         ++held[v];
       } else {
-        EXPECT_EQ(c.note, score::tracker_note(want)) << "bar " << bar << " voice " << v;
+        EXPECT_EQ(c.note, score::TrackerNote(want)) << "bar " << bar << " voice " << v;
         EXPECT_EQ(c.instrument, 0) << "a glide does not restart the sample";
-        EXPECT_EQ(c.command, s3m::effect('G'));
+        EXPECT_EQ(c.command, s3m::Effect('G'));
       }
       for (int r = 1; r < 16; ++r) EXPECT_EQ(voices[v].at(bar * 16 + r).note, s3m::kNoNote);
     }
@@ -117,64 +117,64 @@ TEST(Score, PadStrikesOnceThenGlidesEachVoiceToTheNearestNote) {
 }
 
 TEST(Score, ArpeggioCountsChordTonesUpwardAndBassPicksDegrees) {
-  const auto dm = score::chords("Dm:1");  // four rows
-  const score::Track arp = score::arpeggio(dm, "0 3 5 .", score::parse_pitch("G-3"), kVoice);
+  const auto dm = score::Chords("Dm:1");  // four rows
+  const score::Track arp = score::Arpeggio(dm, "0 3 5 .", score::ParsePitch("G-3"), kVoice);
   ASSERT_EQ(arp.size(), 4u);
-  EXPECT_EQ(arp[0].note, score::tracker_note(score::parse_pitch("D-4")));  // the root at or above G-3
-  EXPECT_EQ(arp[1].note, score::tracker_note(score::parse_pitch("D-5")));  // tone 3: the root an octave up
-  EXPECT_EQ(arp[2].note, score::tracker_note(score::parse_pitch("A-5")));
+  EXPECT_EQ(arp[0].note, score::TrackerNote(score::ParsePitch("D-4")));  // the root at or above G-3
+  EXPECT_EQ(arp[1].note, score::TrackerNote(score::ParsePitch("D-5")));  // tone 3: the root an octave up
+  EXPECT_EQ(arp[2].note, score::TrackerNote(score::ParsePitch("A-5")));
   EXPECT_EQ(arp[3].note, s3m::kNoNote);
-  const score::Track bass = score::bassline(score::chords("A7:2"), "R o 5 3 7 . ^ .", score::parse_pitch("A-1"), kVoice);
+  const score::Track bass = score::Bassline(score::Chords("A7:2"), "R o 5 3 7 . ^ .", score::ParsePitch("A-1"), kVoice);
   const char* degrees[] = {"A-1", "A-2", "E-2", "C#2", "G-2"};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(bass[i].note, score::tracker_note(score::parse_pitch(degrees[i]))) << i;
-  EXPECT_EQ(bass[6].command, s3m::effect('D'));
-  EXPECT_THROW(score::bassline(dm, "X", 21, kVoice), std::invalid_argument);
-  EXPECT_THROW(score::arpeggio(dm, "", 43, kVoice), std::invalid_argument);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(bass[i].note, score::TrackerNote(score::ParsePitch(degrees[i]))) << i;
+  EXPECT_EQ(bass[6].command, s3m::Effect('D'));
+  EXPECT_THROW(score::Bassline(dm, "X", 21, kVoice), std::invalid_argument);
+  EXPECT_THROW(score::Arpeggio(dm, "", 43, kVoice), std::invalid_argument);
 }
 
 TEST(Score, EchoAndFadeOut) {
-  const score::Track t = score::notes("C-5 ... D-5 ...", kVoice);
-  const score::Track e = score::echo(t, 1, 12);
+  const score::Track t = score::Notes("C-5 ... D-5 ...", kVoice);
+  const score::Track e = score::Echo(t, 1, 12);
   ASSERT_EQ(e.size(), t.size());
   EXPECT_EQ(e[0].note, s3m::kNoNote);
   EXPECT_EQ(e[1].note, t[0].note);
   EXPECT_EQ(e[1].volume, 12);
   EXPECT_EQ(e[3].note, t[2].note);
-  score::Track vib = score::notes("C-5 ~~~ ... ...", kVoice);
-  const score::Track f = score::fade_out(vib, 1, 4, 2);
-  EXPECT_EQ(f[1].command, s3m::effect('H')) << "a row's own effect is kept";
-  EXPECT_EQ(f[2].command, s3m::effect('D'));
+  score::Track vib = score::Notes("C-5 ~~~ ... ...", kVoice);
+  const score::Track f = score::FadeOut(vib, 1, 4, 2);
+  EXPECT_EQ(f[1].command, s3m::Effect('H')) << "a row's own effect is kept";
+  EXPECT_EQ(f[2].command, s3m::Effect('D'));
   EXPECT_EQ(f[2].info, 2);
   EXPECT_EQ(f[0].command, 0);
-  EXPECT_THROW(score::fade_out(vib, 0, 5, 2), std::invalid_argument);
+  EXPECT_THROW(score::FadeOut(vib, 0, 5, 2), std::invalid_argument);
 }
 
 TEST(Arrangement, SectionsJoinAndCutWithTempoChangesAtTheirBars) {
   using score::Section;
-  const score::Track bar = score::rest(16);
+  const score::Track bar = score::Rest(16);
   const std::vector<Section> song = {
-      {"a", 2, {110}, {{0, score::times(score::notes("C-4 ... ... ... ... ... ... ... ... ... ... ... ... ... ... ...", kVoice), 2)}}},
-      {"b", 2, {110, 120}, {{1, score::times(bar, 2)}}},
+      {"a", 2, {110}, {{0, score::Times(score::Notes("C-4 ... ... ... ... ... ... ... ... ... ... ... ... ... ... ...", kVoice), 2)}}},
+      {"b", 2, {110, 120}, {{1, score::Times(bar, 2)}}},
   };
-  const auto tracks = score::join(song, 3);
+  const auto tracks = score::Join(song, 3);
   ASSERT_EQ(tracks.size(), 3u);
   EXPECT_EQ(tracks[0].size(), 64u);
   EXPECT_EQ(tracks[0][16].instrument, 7);
   EXPECT_EQ(tracks[0][32].note, s3m::kNoNote) << "a channel a section leaves out is silent";
-  const score::Track tempo = score::tempo_track(song, 110);
+  const score::Track tempo = score::TempoTrack(song, 110);
   for (int r = 0; r < 64; ++r) {
     if (r == 48) {
-      EXPECT_EQ(tempo[r].command, s3m::effect('T'));
+      EXPECT_EQ(tempo[r].command, s3m::Effect('T'));
       EXPECT_EQ(tempo[r].info, 120);
     } else {
       EXPECT_EQ(tempo[r].command, 0) << "row " << r;
     }
   }
-  EXPECT_EQ(score::cut(tracks).size(), 1u);
-  EXPECT_EQ(score::section_bars(song), (std::vector<int>{0, 2}));
-  EXPECT_THROW(score::join({{"short", 2, {110}, {{0, bar}}}}, 1), std::invalid_argument);
-  EXPECT_THROW(score::tempo_track({{"slow", 1, {20}, {}}}, 110), std::invalid_argument);
-  EXPECT_THROW(score::cut({bar}), std::invalid_argument) << "a song must fill its last pattern";
+  EXPECT_EQ(score::Cut(tracks).size(), 1u);
+  EXPECT_EQ(score::SectionBars(song), (std::vector<int>{0, 2}));
+  EXPECT_THROW(score::Join({{"short", 2, {110}, {{0, bar}}}}, 1), std::invalid_argument);
+  EXPECT_THROW(score::TempoTrack({{"slow", 1, {20}, {}}}, 110), std::invalid_argument);
+  EXPECT_THROW(score::Cut({bar}), std::invalid_argument) << "a song must fill its last pattern";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "forge/show_timing.h"
+#include "forge/music/show_timing.h"
 #include "harness.h"
 
 namespace {

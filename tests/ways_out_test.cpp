@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "forge/show_timing.h"
+#include "forge/music/show_timing.h"
 #include "harness.h"
 #include "media_reader.h"
 #include "x_server.h"
@@ -77,7 +77,7 @@ TEST_P(EscEverywhere, EndsTheRunAtTheNextTestWithCodeZero) {
   EXPECT_LE(end.t, from + c.latency);
 }
 
-// Times from the show's timeline (tools/forge/show_timing.h, checked against a trace by the
+// Times from the show's timeline (tools/forge/music/show_timing.h, checked against a trace by the
 // soundtrack's tests); RunPlane begins 55 ticks after position 2, the scenes from the voxel
 // flight on where the one before ends.
 // clang-format off

@@ -1,5 +1,6 @@
 #include "host/options.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,20 @@ namespace {
 
 constexpr pc::MachineNs kDefaultHoldNs = 100000000;  // 0.1 s
 constexpr double kMaxSeconds = 24.0 * 3600;
+
+// One option of the command line. A flag has no value; an option with a value is
+// either a whole number in [min, max] (what says what it counts, for the message)
+// or a text its own parser reads.
+struct OptionRow {
+  std::string_view name;
+  std::string_view value;  // the value's name in the usage; empty for a flag
+  std::string_view help;
+  void (*set_flag)(Options*) = nullptr;
+  long min = 0, max = 0;
+  std::string_view what;  // "a number", "a number of KB"...
+  void (*set_number)(Options*, long) = nullptr;
+  bool (*set_text)(Options*, const std::string& value, std::string* error) = nullptr;
+};
 
 bool ParseInt(const std::string& text, long min, long max, long* out) {
   if (text.empty()) return false;
@@ -63,6 +78,125 @@ bool ParseTimeOfDay(const std::string& text, int* seconds) {
   return true;
 }
 
+bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
+  size_t eq = v.find('=');
+  Screenshot shot;
+  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseSeconds(v.substr(0, eq), &shot.at_ns)) {
+    *error = "--screenshot: '" + v + "' is not SECONDS=FILE.png";
+    return false;
+  }
+  shot.path = v.substr(eq + 1);
+  o->screenshots.push_back(shot);
+  return true;
+}
+
+bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
+  int s;
+  if (!ParseTimeOfDay(v, &s)) {
+    *error = "--time-of-day: '" + v + "' is not HH:MM:SS";
+    return false;
+  }
+  o->time_of_day_s = s;
+  return true;
+}
+
+bool SetRecord(Options* o, const std::string& v, std::string* error) {
+  o->record_path = v;
+  if (!recorder::RecordableName(v)) {
+    *error = "--record: '" + v + "' does not end in .mp4 or .mkv";
+    return false;
+  }
+  return true;
+}
+
+const std::array kOptions = {
+    OptionRow{.name = "--headless", .help = "no window and no audio device; machine time as fast as possible",
+              .set_flag = [](Options* o) { o->headless = true; }},
+    OptionRow{.name = "--realtime", .help = "with --headless: pace machine time to the wall clock",
+              .set_flag = [](Options* o) { o->realtime = true; }},
+    OptionRow{.name = "--scale", .value = "N", .help = "a window of N x 320x240 (default 3: 960x720)",
+              .min = 1, .max = kMaxWindowScale, .what = "a number",
+              .set_number = [](Options* o, long n) { o->scale = static_cast<int>(n); }},
+    OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
+              .set_flag = [](Options* o) { o->fullscreen = true; }},
+    OptionRow{.name = "--keys", .value = "SPEC", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
+              .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
+    OptionRow{.name = "--screenshot", .value = "S=FILE.png",
+              .help = "video memory at machine time S as an indexed PNG (repeatable)", .set_text = SetScreenshot},
+    OptionRow{.name = "--trace", .value = "FILE", .help = "events of the run as JSON lines",
+              .set_text = [](Options* o, const std::string& v, std::string*) {
+                o->trace_path = v;
+                return true;
+              }},
+    OptionRow{.name = "--seed", .value = "N", .help = "seed of the random generator instead of the time of day",
+              .min = 0, .max = 4294967295L, .what = "a number",
+              .set_number = [](Options* o, long n) { o->seed = static_cast<uint32_t>(n); }},
+    OptionRow{.name = "--memory", .value = "KB", .help = "free conventional memory for DOS blocks (default 512)",
+              .min = 0, .max = 576, .what = "a number of KB",
+              .set_number = [](Options* o, long n) { o->memory_kb = static_cast<int>(n); }},
+    OptionRow{.name = "--time-of-day", .value = "HH:MM:SS", .help = "the BIOS clock at start",
+              .set_text = SetTimeOfDay},
+    OptionRow{.name = "--record", .value = "FILE",
+              .help = "the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC)",
+              .set_text = SetRecord},
+    OptionRow{.name = "--fps", .value = "N", .help = "with --record: N frames a second instead of the VGA's 70.086",
+              .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second",
+              .set_number = [](Options* o, long n) { o->record_fps = static_cast<int>(n); }},
+    OptionRow{.name = "--help", .help = "this text", .set_flag = [](Options* o) { o->help = true; }},
+    OptionRow{.name = "--version", .help = "the version", .set_flag = [](Options* o) { o->version = true; }},
+};
+
+// Short names of rows.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kAliases = {{{"-h", "--help"}}};
+
+// Options that only mean something together with another.
+struct Requirement {
+  bool (*given)(const Options&);
+  bool (*holds)(const Options&);
+  std::string_view message;
+};
+const std::array kRequirements = {
+    Requirement{[](const Options& o) { return o.record_fps != 0; },
+                [](const Options& o) { return !o.record_path.empty(); }, "--fps goes with --record"},
+};
+
+const OptionRow* FindOption(std::string_view arg) {
+  for (const auto& [alias, name] : kAliases) {
+    if (arg == alias) arg = name;
+  }
+  for (const OptionRow& row : kOptions) {
+    if (row.name == arg) return &row;
+  }
+  return nullptr;
+}
+
+bool Apply(const OptionRow& row, const std::string& v, Options* o, std::string* error) {
+  if (row.set_text) return row.set_text(o, v, error);
+  long n;
+  if (!ParseInt(v, row.min, row.max, &n)) {
+    *error = std::string(row.name) + ": '" + v + "' is not " + std::string(row.what) + " from " +
+             std::to_string(row.min) + " to " + std::to_string(row.max);
+    return false;
+  }
+  row.set_number(o, n);
+  return true;
+}
+
+std::string MakeUsage() {
+  constexpr size_t kHelpColumn = 25;
+  std::string text =
+      "Usage: moltra [options]\n"
+      "Plays the show. Run it where moltra.dat and vexa.s3m are.\n"
+      "\n";
+  for (const OptionRow& row : kOptions) {
+    std::string left = std::string(row.name);
+    if (!row.value.empty()) left += " " + std::string(row.value);
+    text += "  " + left + std::string(left.size() + 2 <= kHelpColumn ? kHelpColumn - left.size() : 2, ' ') +
+            std::string(row.help) + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 bool ParseSeconds(const std::string& text, pc::MachineNs* ns) {
@@ -75,116 +209,33 @@ bool ParseSeconds(const std::string& text, pc::MachineNs* ns) {
 }
 
 const char* UsageText() {
-  return "Usage: moltra [options]\n"
-         "Plays the show. Run it where moltra.dat and vexa.s3m are.\n"
-         "\n"
-         "  --headless               no window and no audio device; machine time as fast as possible\n"
-         "  --realtime               with --headless: pace machine time to the wall clock\n"
-         "  --scale N                a window of N x 320x240 (default 3: 960x720)\n"
-         "  --fullscreen             start in full screen (Alt+Enter or F11 toggles it)\n"
-         "  --keys SPEC              scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)\n"
-         "  --screenshot S=FILE.png  video memory at machine time S as an indexed PNG (repeatable)\n"
-         "  --trace FILE             events of the run as JSON lines\n"
-         "  --seed N                 seed of the random generator instead of the time of day\n"
-         "  --memory KB              free conventional memory for DOS blocks (default 512)\n"
-         "  --time-of-day HH:MM:SS   the BIOS clock at start\n"
-         "  --record FILE            the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC)\n"
-         "  --fps N                  with --record: N frames a second instead of the VGA's 70.086\n"
-         "  --help                   this text\n"
-         "  --version                the version\n";
+  static const std::string usage = MakeUsage();
+  return usage.c_str();
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) {
-        *error = std::string(arg) + " needs a value";
-        return false;
-      }
-      *out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--headless") {
-      o->headless = true;
-    } else if (arg == "--realtime") {
-      o->realtime = true;
-    } else if (arg == "--fullscreen") {
-      o->fullscreen = true;
-    } else if (arg == "--scale") {
-      long scale;
-      if (!value(&v)) return false;
-      if (!ParseInt(v, 1, kMaxWindowScale, &scale)) {
-        *error = "--scale: '" + v + "' is not a number from 1 to " + std::to_string(kMaxWindowScale);
-        return false;
-      }
-      o->scale = static_cast<int>(scale);
-    } else if (arg == "--help" || arg == "-h") {
-      o->help = true;
-    } else if (arg == "--version") {
-      o->version = true;
-    } else if (arg == "--keys") {
-      if (!value(&v) || !ParseKeys(v, &o->keys, error)) return false;
-    } else if (arg == "--screenshot") {
-      if (!value(&v)) return false;
-      size_t eq = v.find('=');
-      Screenshot shot;
-      if (eq == std::string::npos || eq + 1 >= v.size() || !ParseSeconds(v.substr(0, eq), &shot.at_ns)) {
-        *error = "--screenshot: '" + v + "' is not SECONDS=FILE.png";
-        return false;
-      }
-      shot.path = v.substr(eq + 1);
-      o->screenshots.push_back(shot);
-    } else if (arg == "--trace") {
-      if (!value(&o->trace_path)) return false;
-    } else if (arg == "--seed") {
-      long seed;
-      if (!value(&v)) return false;
-      if (!ParseInt(v, 0, 4294967295L, &seed)) {
-        *error = "--seed: '" + v + "' is not a number from 0 to 4294967295";
-        return false;
-      }
-      o->seed = static_cast<uint32_t>(seed);
-    } else if (arg == "--memory") {
-      long kb;
-      if (!value(&v)) return false;
-      if (!ParseInt(v, 0, 576, &kb)) {
-        *error = "--memory: '" + v + "' is not a number of KB from 0 to 576";
-        return false;
-      }
-      o->memory_kb = static_cast<int>(kb);
-    } else if (arg == "--time-of-day") {
-      int s;
-      if (!value(&v)) return false;
-      if (!ParseTimeOfDay(v, &s)) {
-        *error = "--time-of-day: '" + v + "' is not HH:MM:SS";
-        return false;
-      }
-      o->time_of_day_s = s;
-    } else if (arg == "--record") {
-      if (!value(&o->record_path)) return false;
-      if (!recorder::RecordableName(o->record_path)) {
-        *error = "--record: '" + o->record_path + "' does not end in .mp4 or .mkv";
-        return false;
-      }
-    } else if (arg == "--fps") {
-      long fps;
-      if (!value(&v)) return false;
-      if (!ParseInt(v, 1, recorder::kMaxFps, &fps)) {
-        *error = "--fps: '" + v + "' is not a number of frames a second from 1 to " +
-                 std::to_string(recorder::kMaxFps);
-        return false;
-      }
-      o->record_fps = static_cast<int>(fps);
-    } else {
+    const OptionRow* row = FindOption(arg);
+    if (!row) {
       *error = "unknown option '" + std::string(arg) + "'";
       return false;
     }
+    if (row->set_flag) {
+      row->set_flag(o);
+      continue;
+    }
+    if (i + 1 >= argc) {
+      *error = std::string(arg) + " needs a value";
+      return false;
+    }
+    if (!Apply(*row, argv[++i], o, error)) return false;
   }
-  if (o->record_fps != 0 && o->record_path.empty()) {
-    *error = "--fps goes with --record";
-    return false;
+  for (const Requirement& r : kRequirements) {
+    if (r.given(*o) && !r.holds(*o)) {
+      *error = std::string(r.message);
+      return false;
+    }
   }
   return true;
 }

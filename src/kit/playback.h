@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/player.h"
+#include "kit/player_status.h"
 #include "pc/host.h"
 
 namespace kit {

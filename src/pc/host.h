@@ -80,8 +80,7 @@ struct HostHooks {
 // The hooks in force; the host sets them before the program starts.
 HostHooks& Host();
 
-// Wrappers used by the machine.
-MachineNs HostPace(MachineNs target);
-void HostPoll();
+// The host's slot of the event table (its events, then its poll) and its pacer.
+void AttachHost();
 
 }  // namespace pc

@@ -66,8 +66,9 @@ bool InVerticalRetrace(MachineNs t);
 bool InBlanking(MachineNs t);
 int64_t RetracesBy(MachineNs t);  // retrace starts at or before t, frame 0 excluded
 
-MachineNs NextRetraceEventTime();
-void RunRetraceUntil(MachineNs t);
+// Connects the display timing to machine time: at every retrace start the VGA
+// scans out a display frame for the host.
+void AttachRetrace();
 
 // The pixel row a scan line shows, from the maximum scan line register.
 int ScanLineRow(int scan_line);

@@ -16,22 +16,22 @@ struct ChunkMaker {
   Bytes (*make)();
 };
 
-Bytes unread() { return Bytes(kUnreadStretch.size, 0); }
+Bytes Unread() { return Bytes(kUnreadStretch.size, 0); }
 
 const ChunkMaker kMakers[] = {
-    {kFontChunk, font_chunk},
-    {kOpeningPicture, opening_picture},
-    {kOpeningPalette, opening_palette},
-    {kMirrorPicture, mirror_picture},
-    {kZoomPalette, zoom_palette},
-    {kGreetingsPicture, greetings_picture},
-    {kUnreadStretch, unread},
-    {kWarpTableHigh, warp_table_high},
-    {kWarpTableLow, warp_table_low},
-    {kWarpPicture, warp_picture},
-    {kFinaleLogo, finale_logo},
-    {kFinalePalette, finale_palette},
-    {kPlaneTexture, plane_texture},
+    {kFontChunk, FontChunk},
+    {kOpeningPicture, OpeningPicture},
+    {kOpeningPalette, OpeningPalette},
+    {kMirrorPicture, MirrorPicture},
+    {kZoomPalette, ZoomPalette},
+    {kGreetingsPicture, GreetingsPicture},
+    {kUnreadStretch, Unread},
+    {kWarpTableHigh, WarpTableHigh},
+    {kWarpTableLow, WarpTableLow},
+    {kWarpPicture, WarpPicture},
+    {kFinaleLogo, FinaleLogo},
+    {kFinalePalette, FinalePalette},
+    {kPlaneTexture, PlaneTexture},
 };
 
 // The show's table lies back to back and ends where the file must.
@@ -51,7 +51,7 @@ static_assert(BackToBack());
 
 }  // namespace
 
-Bytes assemble() {
+Bytes Assemble() {
   Bytes file;
   file.reserve(kDataFileMinimumSize);
   for (const ChunkMaker& m : kMakers) {

@@ -2,11 +2,11 @@
 // layout is the one the show reads (src/data/chunks.h); the forge fills it.
 #pragma once
 
-#include "bytes.h"
+#include "common/bytes.h"
 
 namespace forge::dat {
 
 // Builds the whole file; throws std::logic_error if a chunk maker returns the wrong size.
-Bytes assemble();
+Bytes Assemble();
 
 }  // namespace forge::dat

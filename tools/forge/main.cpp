@@ -9,14 +9,14 @@
 #include <string>
 
 #include "dat_layout.h"
-#include "s3m_writer.h"
-#include "song.h"
+#include "music/s3m_writer.h"
+#include "music/song.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool write_file(const fs::path& path, const forge::Bytes& bytes) {
+bool WriteFile(const fs::path& path, const forge::Bytes& bytes) {
   const fs::path temp = path.string() + ".part";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) {
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   }
   const fs::path out = argv[1];
   try {
-    if (!write_file(out / "moltra.dat", forge::dat::assemble())) return 1;
-    if (!write_file(out / "vexa.s3m", forge::s3m::write_module(forge::make_song()))) return 1;
+    if (!WriteFile(out / "moltra.dat", forge::dat::Assemble())) return 1;
+    if (!WriteFile(out / "vexa.s3m", forge::s3m::WriteModule(forge::MakeSong()))) return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "forge: %s\n", e.what());
     return 1;

@@ -1,0 +1,81 @@
+// The command line: what each option sets, and the message for each bad value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+
+namespace {
+
+bool Parse(std::vector<std::string> args, Options* options, std::string* error) {
+  std::vector<char*> argv = {const_cast<char*>("moltra")};
+  for (std::string& a : args) argv.push_back(a.data());
+  return ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+struct BadLine {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+void PrintTo(const BadLine& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << a << ' ';
+}
+
+class BadOptions : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadOptions, AreRefusedWithTheirMessage) {
+  Options o;
+  std::string error;
+  EXPECT_FALSE(Parse(GetParam().args, &o, &error));
+  EXPECT_EQ(error, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BadOptions,
+    testing::Values(
+        BadLine{{"--bogus"}, "unknown option '--bogus'"},
+        BadLine{{"--scale"}, "--scale needs a value"},
+        BadLine{{"--scale", "9"}, "--scale: '9' is not a number from 1 to 8"},
+        BadLine{{"--seed", "-1"}, "--seed: '-1' is not a number from 0 to 4294967295"},
+        BadLine{{"--seed", "4294967296"}, "--seed: '4294967296' is not a number from 0 to 4294967295"},
+        BadLine{{"--memory", "577"}, "--memory: '577' is not a number of KB from 0 to 576"},
+        BadLine{{"--memory", "1e3"}, "--memory: '1e3' is not a number of KB from 0 to 576"},
+        BadLine{{"--record", "a.mp4", "--fps", "0"}, "--fps: '0' is not a number of frames a second from 1 to 240"},
+        BadLine{{"--fps", "30"}, "--fps goes with --record"},
+        BadLine{{"--record", "show.avi"}, "--record: 'show.avi' does not end in .mp4 or .mkv"},
+        BadLine{{"--time-of-day", "24:00:00"}, "--time-of-day: '24:00:00' is not HH:MM:SS"},
+        BadLine{{"--time-of-day", "12:00:00x"}, "--time-of-day: '12:00:00x' is not HH:MM:SS"},
+        BadLine{{"--screenshot", "5"}, "--screenshot: '5' is not SECONDS=FILE.png"},
+        BadLine{{"--screenshot", "-1=a.png"}, "--screenshot: '-1=a.png' is not SECONDS=FILE.png"},
+        BadLine{{"--keys", "esc"}, "--keys: 'esc' is not NAME@SECONDS"},
+        BadLine{{"--keys", "esc@1,nokey@2"}, "--keys: unknown key 'nokey'"},
+        BadLine{{"--keys", "esc@1+x"}, "--keys: bad time in 'esc@1+x'"}));
+
+TEST(Options, EachOptionSetsWhatItNames) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--headless", "--realtime", "--seed", "4294967295", "--memory", "0", "--time-of-day",
+                     "23:59:59", "--keys", "esc@12.5,space@1+0.5", "--screenshot", "2.5=a.png", "--screenshot",
+                     "1=b.png", "--trace", "t.json", "--record", "v.mkv", "--fps", "60", "-h", "--version"},
+                    &o, &error))
+      << error;
+  EXPECT_TRUE(o.headless && o.realtime && o.help && o.version);
+  EXPECT_EQ(o.seed, 4294967295u);
+  EXPECT_EQ(o.memory_kb, 0);
+  EXPECT_EQ(o.time_of_day_s, 23 * 3600 + 59 * 60 + 59);
+  ASSERT_EQ(o.keys.size(), 2u);
+  EXPECT_EQ(o.keys[0].code, 0x01);
+  EXPECT_EQ(o.keys[0].at_ns, 12500000000);
+  EXPECT_EQ(o.keys[0].hold_ns, 100000000);  // 0.1 s unless told
+  EXPECT_EQ(o.keys[1].hold_ns, 500000000);
+  ASSERT_EQ(o.screenshots.size(), 2u);  // in the order given; the session sorts them
+  EXPECT_EQ(o.screenshots[0].path, "a.png");
+  EXPECT_EQ(o.screenshots[0].at_ns, 2500000000);
+  EXPECT_EQ(o.trace_path, "t.json");
+  EXPECT_EQ(o.record_path, "v.mkv");
+  EXPECT_EQ(o.record_fps, 60);
+}
+
+}  // namespace
