@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitize build deps bench clean
+.PHONY: run test test-sanitize build deps bench clean web serve
 
 deps:
 	@scripts/install-deps
@@ -24,8 +24,17 @@ test-sanitize: deps
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
 
+# The page: WebAssembly with emscripten (scripts/install-deps --web brings it), from the data
+# files of the native build; `make serve` serves it on 127.0.0.1.
+web: build
+	@scripts/install-deps --web
+	@scripts/build-web build-web $(BUILD)
+
+serve: web
+	@node scripts/serve-web.js build-web
+
 bench: build
 	@scripts/bench $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-sanitize build-web
