@@ -23,7 +23,7 @@ constexpr auto kGuard = std::chrono::seconds(60);
 
 [[noreturn]] void ExecMoltra(const std::string& dir, const std::string& args, const std::vector<std::string>& env) {
   for (const std::string& setting : env) putenv(strdup(setting.c_str()));
-  std::vector<std::string> words{MOLTRA_BINARY};
+  std::vector<std::string> words{MOLTRA_BINARY, "--data", "."};
   std::istringstream in(args);
   for (std::string w; in >> w;) words.push_back(w);
   std::vector<char*> argv;

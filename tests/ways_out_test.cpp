@@ -325,12 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"Esc", Keep, "--keys esc@30", true, 0, ""},
         TerminalCase{"NotEnoughMemory", Keep, "--memory 201", false, 8, "Not enough memory."},
         TerminalCase{"NotEnoughMemoryForTheMirror", Keep, "--memory 256", true, 8, "Not enough memory."},
-        TerminalCase{"NoDataFile", [](auto& d) { fs::remove(d.File("moltra.dat")); }, "", true, 2,
-                     "Runtime error 002 at FontChunk of moltra.dat (9975 bytes at offset 0)."},
+        TerminalCase{"NoDataFile", [](auto& d) { fs::remove(d.File("moltra.dat")); }, "", false, 2,
+                     "moltra: the show's data files moltra.dat and vexa.s3m are not together in the folder given:"},
         TerminalCase{"DataFileCut", [](auto& d) { fs::resize_file(d.File("moltra.dat"), 400000); }, "", true, 100,
                      "Runtime error 100 at PlaneTexture of moltra.dat (16000 bytes at offset 404383)."},
-        TerminalCase{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", true, 1,
-                     "MIDAS Error: File does not exist"}),
+        TerminalCase{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", false, 1,
+                     "moltra: the show's data files moltra.dat and vexa.s3m are not together in the folder given:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

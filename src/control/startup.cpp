@@ -74,7 +74,7 @@ void StartUp() {
   kit::PlayerSetDefaults();
   kit::PlayerConfigure();  // the result is not looked at
   kit::PlayerInit();
-  demo.LoadedModule = kit::PlayerLoadModule("vexa.s3m", &kit::PlayerS3M, nullptr);
+  demo.LoadedModule = kit::PlayerLoadModule(kModuleFileName, &kit::PlayerS3M, nullptr);
   demo.module_loaded = true;
   demo.ActivePlayer = kit::PlayerPlayModule(demo.LoadedModule, 0);
   demo.module_playing = true;

@@ -32,6 +32,7 @@ struct Options {
   std::optional<uint32_t> seed;
   int memory_kb = pc::kDefaultFreeMemoryKb;
   std::optional<int> time_of_day_s;
+  std::string data_folder;  // where moltra.dat and vexa.s3m are; empty: looked for
   std::string record_path;  // .mp4 or .mkv
   int record_fps = 0;       // 0: the VGA's own frame rate
   bool help = false;
