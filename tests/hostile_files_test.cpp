@@ -12,6 +12,8 @@
 #include "child_process.h"
 #include "harness.h"
 
+using namespace show;
+
 namespace {
 
 namespace fs = std::filesystem;
