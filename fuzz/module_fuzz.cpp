@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
 #include "control/startup.h"
 #include "fuzz_bench.h"
 #include "kit/player.h"
 #include "pc/machine_time.h"
+
+using namespace show;
 
 namespace {
 

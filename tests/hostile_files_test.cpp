@@ -11,6 +11,8 @@
 #include "data/chunks.h"
 #include "harness.h"
 
+using namespace show;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -126,10 +126,6 @@ void PlaybackUnload() {
 }
 
 bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* error) {
-  if (!pb.loaded) {
-    *error = "Module not loaded";
-    return false;
-  }
   int flags = 0;
   if (format.bits == 8) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
   if (format.channels == 1) flags |= XMP_FORMAT_MONO;

@@ -13,7 +13,8 @@ namespace kit {
 // Loads a module from its bytes; false (with a message) when libxmp cannot.
 bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error);
 void PlaybackUnload();
-// Starts the loaded module at the current machine time in the given format.
+// Starts the loaded module (only after PlaybackLoad succeeded) at the current
+// machine time in the given format.
 bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* error);
 void PlaybackStop();
 bool PlaybackPlaying();
