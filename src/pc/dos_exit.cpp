@@ -5,6 +5,7 @@
 
 #include "pc/console.h"
 #include "pc/dos_file.h"
+#include "pc/host.h"
 #include "pc/trace.h"
 
 namespace pc {
@@ -49,6 +50,7 @@ void DosTerminate(int exit_code, std::string_view after_exit) {
   }
   if (!line.empty()) ConsoleWriteLine(line);
   CloseAllDosFiles();
+  if (Host().program_end) exit_code = Host().program_end(exit_code);
   TraceExit(exit_code);
   throw ProgramEnd{exit_code};
 }
