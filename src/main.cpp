@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   InstallSignalHandlers();
-  int exit_code = pc::RunProgram(ProgramEntry);
+  int exit_code = pc::RunProgram(show::ProgramEntry);
   // A recording that could not be written fails the run.
   if (!recorder::FinishRecorder(&error)) {
     std::cerr << "moltra: " << error << '\n';
