@@ -106,4 +106,27 @@ TEST(Vga, ScanOutDoublesRowsAndHonoursTheMaximumScanLine) {
   EXPECT_EQ(red_at_line(399), pc::Dac6To8(133 & 63));
 }
 
+// The page's canvas takes the bytes red, green, blue, alpha: the same colours, in
+// text mode too (opaque black).
+TEST(Vga, ScanOutAsCanvasBytesHasTheSameColours) {
+  test::Bench bench;
+  std::vector<uint32_t> xrgb(pc::kScanWidth * pc::kScanLines), rgba(xrgb.size());
+  auto same = [&] {
+    pc::ScanOutFrame(xrgb.data());
+    pc::ScanOutFrame(rgba.data(), pc::PixelLayout::kRgbaBytes);
+    for (size_t i = 0; i < xrgb.size(); ++i) {
+      const auto* b = reinterpret_cast<const uint8_t*>(&rgba[i]);
+      const uint32_t p = xrgb[i];
+      if (b[0] != (p >> 16 & 0xFF) || b[1] != (p >> 8 & 0xFF) || b[2] != (p & 0xFF) || b[3] != 255) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same());  // text mode
+  pc::BiosSetVideoMode(0x13);
+  pc::VgaState& vga = pc::Vga();
+  for (int i = 0; i < 64000; ++i) vga.memory[i] = static_cast<uint8_t>(i * 7);
+  for (int i = 0; i < 768; ++i) vga.dac[i] = static_cast<uint8_t>(i * 5 & 63);
+  EXPECT_TRUE(same());
+}
+
 }  // namespace

@@ -23,17 +23,17 @@ struct OptionRow {
   std::string_view value;  // the value's name in the usage; empty for a flag
   std::string_view help;
   void (*set_flag)(Options*) = nullptr;
-  long min = 0, max = 0;
+  int64_t min = 0, max = 0;  // 64 bits: long is 32 in WebAssembly, too few for a seed
   std::string_view what;  // "a number", "a number of KB"...
-  void (*set_number)(Options*, long) = nullptr;
+  void (*set_number)(Options*, int64_t) = nullptr;
   bool (*set_text)(Options*, const std::string& value, std::string* error) = nullptr;
 };
 
-bool ParseInt(const std::string& text, long min, long max, long* out) {
+bool ParseInt(const std::string& text, int64_t min, int64_t max, int64_t* out) {
   if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
-  long v = std::strtol(text.c_str(), &end, 10);
+  const long long v = std::strtoll(text.c_str(), &end, 10);
   if (errno || *end != '\0' || v < min || v > max) return false;
   *out = v;
   return true;
@@ -116,7 +116,7 @@ const std::array kOptions = {
               .set_flag = [](Options* o) { o->realtime = true; }},
     OptionRow{.name = "--scale", .value = "N", .help = "a window of N x 320x240 (default 3: 960x720)",
               .min = 1, .max = kMaxWindowScale, .what = "a number",
-              .set_number = [](Options* o, long n) { o->scale = static_cast<int>(n); }},
+              .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
     OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
               .set_flag = [](Options* o) { o->fullscreen = true; }},
     OptionRow{.name = "--keys", .value = "SPEC", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
@@ -130,10 +130,10 @@ const std::array kOptions = {
               }},
     OptionRow{.name = "--seed", .value = "N", .help = "seed of the random generator instead of the time of day",
               .min = 0, .max = 4294967295L, .what = "a number",
-              .set_number = [](Options* o, long n) { o->seed = static_cast<uint32_t>(n); }},
+              .set_number = [](Options* o, int64_t n) { o->seed = static_cast<uint32_t>(n); }},
     OptionRow{.name = "--memory", .value = "KB", .help = "free conventional memory for DOS blocks (default 512)",
               .min = 0, .max = 576, .what = "a number of KB",
-              .set_number = [](Options* o, long n) { o->memory_kb = static_cast<int>(n); }},
+              .set_number = [](Options* o, int64_t n) { o->memory_kb = static_cast<int>(n); }},
     OptionRow{.name = "--time-of-day", .value = "HH:MM:SS", .help = "the BIOS clock at start",
               .set_text = SetTimeOfDay},
     OptionRow{.name = "--record", .value = "FILE",
@@ -141,7 +141,12 @@ const std::array kOptions = {
               .set_text = SetRecord},
     OptionRow{.name = "--fps", .value = "N", .help = "with --record: N frames a second instead of the VGA's 70.086",
               .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second",
-              .set_number = [](Options* o, long n) { o->record_fps = static_cast<int>(n); }},
+              .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
+    OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m (default: looked for)",
+              .set_text = [](Options* o, const std::string& v, std::string*) {
+                o->data_folder = v;
+                return true;
+              }},
     OptionRow{.name = "--help", .help = "this text", .set_flag = [](Options* o) { o->help = true; }},
     OptionRow{.name = "--version", .help = "the version", .set_flag = [](Options* o) { o->version = true; }},
 };
@@ -172,7 +177,7 @@ const OptionRow* FindOption(std::string_view arg) {
 
 bool Apply(const OptionRow& row, const std::string& v, Options* o, std::string* error) {
   if (row.set_text) return row.set_text(o, v, error);
-  long n;
+  int64_t n;
   if (!ParseInt(v, row.min, row.max, &n)) {
     *error = std::string(row.name) + ": '" + v + "' is not " + std::string(row.what) + " from " +
              std::to_string(row.min) + " to " + std::to_string(row.max);
@@ -186,7 +191,8 @@ std::string MakeUsage() {
   constexpr size_t kHelpColumn = 25;
   std::string text =
       "Usage: moltra [options]\n"
-      "Plays the show. Run it where moltra.dat and vexa.s3m are.\n"
+      "Plays the show. moltra.dat and vexa.s3m are looked for beside the program, in\n"
+      "../share/moltra from it and in the current folder, unless --data names their folder.\n"
       "\n";
   for (const OptionRow& row : kOptions) {
     std::string left = std::string(row.name);

@@ -8,17 +8,9 @@
 // chain has run (so it stays on the text screen).
 #pragma once
 
-#include <cstdint>
+#include "kit/player_status.h"
 
 namespace kit {
-
-// The record PlayerGetStatus points to.
-struct PlayerStatus {
-  uint16_t position = 0;  // index into the order list
-  uint16_t pattern = 0;
-  uint16_t row = 0;       // 0..63
-  uint16_t loops = 0;     // times the song has started over
-};
 
 // A module player of the kit (the kit has one, for Scream Tracker 3 modules).
 struct ModulePlayer {

@@ -10,6 +10,20 @@ struct BiosTimerState {
 };
 BiosTimerState timer;
 
+MachineNs NextTimerTickTime() { return TimerTickTime(timer.ticks_run + 1); }
+
+void RunTimerUntil(MachineNs t) {
+  int64_t due = TimerTicksBy(t);
+  while (timer.ticks_run < due) {
+    ++timer.ticks_run;
+    // The BIOS's interrupt 8 work: count, and start over at midnight.
+    if (++timer.counter >= kTicksPerDay) {
+      timer.counter = 0;
+      timer.midnight_flag = 1;
+    }
+  }
+}
+
 }  // namespace
 
 MachineNs TimerTickTime(int64_t k) {
@@ -29,18 +43,6 @@ void ResetBiosTimer(int seconds_since_midnight) {
       static_cast<int64_t>(seconds_since_midnight) * kPitInputHz / kPitDivisor % kTicksPerDay);
 }
 
-MachineNs NextTimerTickTime() { return TimerTickTime(timer.ticks_run + 1); }
-
-void RunTimerUntil(MachineNs t) {
-  int64_t due = TimerTicksBy(t);
-  while (timer.ticks_run < due) {
-    ++timer.ticks_run;
-    // The BIOS's interrupt 8 work: count, and start over at midnight.
-    if (++timer.counter >= kTicksPerDay) {
-      timer.counter = 0;
-      timer.midnight_flag = 1;
-    }
-  }
-}
+void AttachBiosTimer() { AttachTimedDevice(kSlotTimer, TimedDevice{NextTimerTickTime, RunTimerUntil}); }
 
 }  // namespace pc

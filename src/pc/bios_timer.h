@@ -27,8 +27,7 @@ uint8_t BiosMidnightFlag();
 // Seconds since midnight at power-on: the counter starts at the ticks of that time.
 void ResetBiosTimer(int seconds_since_midnight);
 
-// Machine-time events of the timer.
-MachineNs NextTimerTickTime();
-void RunTimerUntil(MachineNs t);
+// Connects the timer to machine time: each tick counts when time reaches it.
+void AttachBiosTimer();
 
 }  // namespace pc

@@ -2,9 +2,6 @@
 
 #include <array>
 
-#include "pc/hardware_names.h"
-#include "pc/keyboard.h"
-
 namespace pc {
 namespace {
 
@@ -19,9 +16,6 @@ void RaiseInterrupt(uint8_t vector) {
   if (vectors[vector]) vectors[vector]();
 }
 
-void ResetInterrupts() {
-  vectors.fill(nullptr);
-  vectors[kVectorKeyboard] = BiosKeyboardHandler;
-}
+void ResetInterrupts() { vectors.fill(nullptr); }
 
 }  // namespace pc

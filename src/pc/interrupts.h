@@ -14,6 +14,7 @@ void DosSetVector(uint8_t vector, InterruptHandler handler);
 // Runs whatever the vector holds.
 void RaiseInterrupt(uint8_t vector);
 
+// Every vector empty; the devices' BIOS handlers are installed as they attach.
 void ResetInterrupts();
 
 }  // namespace pc

@@ -93,6 +93,9 @@ void BiosKeyboardHandler() {
 
 void ResetKeyboard() { kb = KeyboardState{}; }
 
-void AttachKeyboard() { AttachTimedDevice(kSlotKeyboard, TimedDevice{NextKeyTime, RunKeysUntil}); }
+void AttachKeyboard() {
+  AttachTimedDevice(kSlotKeyboard, TimedDevice{NextKeyTime, RunKeysUntil});
+  DosSetVector(kVectorKeyboard, BiosKeyboardHandler);
+}
 
 }  // namespace pc

@@ -27,6 +27,8 @@ void KeyboardPortOut(uint16_t port, uint8_t value);
 void BiosKeyboardHandler();
 
 void ResetKeyboard();
+// Connects the controller to machine time and installs the BIOS's handler at
+// vector 9.
 void AttachKeyboard();
 
 }  // namespace pc

@@ -12,19 +12,6 @@
 #include "pc/vga.h"
 
 namespace pc {
-namespace {
-
-MachineNs HostNextEvent() {
-  HostHooks& h = Host();
-  return h.next_event ? h.next_event() : kNever;
-}
-
-void HostRunUntil(MachineNs t) {
-  HostHooks& h = Host();
-  if (h.run_until) h.run_until(t);
-}
-
-}  // namespace
 
 void PowerOn(const MachineConfig& config) {
   ResetMachineTime();
@@ -36,8 +23,12 @@ void PowerOn(const MachineConfig& config) {
   ResetDosMemory(config.free_memory_kb);
   ResetDosExit();
   CloseAllDosFiles();
+  SetDosFolder(config.dos_folder);
+  // Each device takes its slot of the event table; the host's comes last.
+  AttachBiosTimer();
+  AttachRetrace();
   AttachKeyboard();
-  AttachTimedDevice(kSlotHost, TimedDevice{HostNextEvent, HostRunUntil});
+  AttachHost();
   // The machine starts in the text mode DOS left.
   Vga().mode = kVideoModeText;
 }

@@ -1,10 +1,7 @@
 #include "pc/machine_time.h"
 
+#include <algorithm>
 #include <array>
-
-#include "pc/bios_timer.h"
-#include "pc/host.h"
-#include "pc/vga.h"
 
 namespace pc {
 namespace {
@@ -14,11 +11,12 @@ struct TimeState {
   MachineNs next_event = 0;  // cached minimum over all sources
   bool next_valid = false;
   std::array<TimedDevice, kTimedDeviceSlots> devices{};
+  Pacer pacer = nullptr;
 };
 TimeState time_state;
 
 MachineNs ComputeNextEvent() {
-  MachineNs next = std::min(NextTimerTickTime(), NextRetraceEventTime());
+  MachineNs next = kNever;
   for (const TimedDevice& d : time_state.devices) {
     if (d.next_event) next = std::min(next, d.next_event());
   }
@@ -26,12 +24,9 @@ MachineNs ComputeNextEvent() {
 }
 
 void RunEventsAt(MachineNs t) {
-  RunTimerUntil(t);
-  RunRetraceUntil(t);
   for (const TimedDevice& d : time_state.devices) {
     if (d.run_until) d.run_until(t);
   }
-  HostPoll();
 }
 
 }  // namespace
@@ -68,19 +63,21 @@ void Idle() {
   MachineNs target = NextEventTime();
   // A paced host sleeps until the wall clock reaches the event; it may wake early
   // for host input, which it schedules at the time it arrived.
-  MachineNs reached = HostPace(target);
+  MachineNs reached = time_state.pacer ? time_state.pacer(target) : target;
   AdvanceTo(std::min(reached, NextEventTime()));
 }
 
-void AttachTimedDevice(int slot, TimedDevice device) {
+void AttachTimedDevice(TimedDeviceSlot slot, TimedDevice device) {
   time_state.devices.at(slot) = device;
   RescheduleEvents();
 }
 
-void DetachTimedDevice(int slot) {
+void DetachTimedDevice(TimedDeviceSlot slot) {
   time_state.devices.at(slot) = TimedDevice{};
   RescheduleEvents();
 }
+
+void SetPacer(Pacer pacer) { time_state.pacer = pacer; }
 
 void ResetMachineTime() { time_state = TimeState{}; }
 

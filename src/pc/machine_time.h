@@ -17,8 +17,9 @@ constexpr MachineNs kNever = INT64_MAX;
 // The time now.
 MachineNs Now();
 
-// Busy-wait yield: advances to the next event (timer tick, retrace start or end,
-// music frame, key, host event). Nothing a polling loop reads changes before it.
+// Busy-wait yield: advances to the next event of any device (timer tick, retrace
+// start or end, key, music frame, host event), first letting the pacer hold it
+// back. Nothing a polling loop reads changes before that event.
 void Idle();
 
 // Moves time forward to t, running every event that falls on the way in order.
@@ -30,19 +31,35 @@ MachineNs NextEventTime();
 
 // A device that does its work inside the advance of time (interrupt work).
 // next_event returns the time of its next event after Now(); run_until does what
-// is due up to and including t.
+// is due up to and including t. Either may be empty.
 struct TimedDevice {
   MachineNs (*next_event)() = nullptr;
   void (*run_until)(MachineNs t) = nullptr;
 };
-void AttachTimedDevice(int slot, TimedDevice device);  // slot 0..kTimedDeviceSlots-1
-void DetachTimedDevice(int slot);
-constexpr int kTimedDeviceSlots = 4;
-enum TimedDeviceSlot { kSlotKeyboard = 0, kSlotMusic = 1, kSlotHost = 2 };
+
+// The event table. At every event each attached device runs, in slot order; the
+// host's slot is the last, so its poll sees what every device did.
+enum TimedDeviceSlot {
+  kSlotTimer,
+  kSlotRetrace,
+  kSlotKeyboard,
+  kSlotMusic,
+  kSlotHost,
+  kTimedDeviceSlots
+};
+void AttachTimedDevice(TimedDeviceSlot slot, TimedDevice device);
+void DetachTimedDevice(TimedDeviceSlot slot);
+
+// Idle() asks the pacer how far it may go towards the next event: a real-time
+// host sleeps until the wall clock is there, and may return earlier when host
+// input came. Without a pacer it goes all the way.
+using Pacer = MachineNs (*)(MachineNs target);
+void SetPacer(Pacer pacer);
 
 // Called by a device whose next event time changed other than by running.
 void RescheduleEvents();
 
+// Time back to 0, the event table empty, no pacer.
 void ResetMachineTime();
 
 // Exact conversions from event indices to time, rounding up to the first

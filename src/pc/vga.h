@@ -66,14 +66,18 @@ bool InVerticalRetrace(MachineNs t);
 bool InBlanking(MachineNs t);
 int64_t RetracesBy(MachineNs t);  // retrace starts at or before t, frame 0 excluded
 
-MachineNs NextRetraceEventTime();
-void RunRetraceUntil(MachineNs t);
+// Connects the display timing to machine time: at every retrace start the VGA
+// scans out a display frame for the host.
+void AttachRetrace();
 
 // The pixel row a scan line shows, from the maximum scan line register.
 int ScanLineRow(int scan_line);
+// How a scanned-out pixel is laid out in its 32 bits: 0x00RRGGBB, or the bytes
+// red, green, blue, 255 in memory order (what a browser's canvas takes as it is).
+enum class PixelLayout { kXrgb, kRgbaBytes };
 // One display frame as the monitor sees it now: 400 scan lines of 320 pixels,
-// 0x00RRGGBB, each 6-bit component v shown as (v << 2) | (v >> 4).
-void ScanOutFrame(uint32_t* pixels /* kScanWidth * kScanLines */);
+// each 6-bit component v shown as (v << 2) | (v >> 4).
+void ScanOutFrame(uint32_t* pixels /* kScanWidth * kScanLines */, PixelLayout layout = PixelLayout::kXrgb);
 
 constexpr uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 

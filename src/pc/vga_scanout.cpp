@@ -2,6 +2,7 @@
 // shows the pixel row that the maximum scan line register puts there, through the
 // DAC as it stands at that moment.
 #include <algorithm>
+#include <cstring>
 
 #include "pc/hardware_names.h"
 #include "pc/vga.h"
@@ -15,16 +16,22 @@ int ScanLineRow(int scan_line) {
   return row / ((max_scan_line & 0x1F) + 1);
 }
 
-void ScanOutFrame(uint32_t* pixels) {
+void ScanOutFrame(uint32_t* pixels, PixelLayout layout) {
   const VgaState& vga = Vga();
+  auto pixel = [layout](uint8_t r, uint8_t g, uint8_t b) {
+    if (layout == PixelLayout::kXrgb) return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+    const uint8_t bytes[4] = {r, g, b, 255};
+    uint32_t p;
+    std::memcpy(&p, bytes, 4);
+    return p;
+  };
   if (vga.mode != kVideoMode13h) {
-    std::fill(pixels, pixels + kScanWidth * kScanLines, 0u);  // text is on the console
+    std::fill(pixels, pixels + kScanWidth * kScanLines, pixel(0, 0, 0));  // text is on the console
     return;
   }
   std::array<uint32_t, 256> rgb;
   for (int i = 0; i < 256; ++i) {
-    rgb[i] = static_cast<uint32_t>(Dac6To8(vga.dac[i * 3])) << 16 |
-             static_cast<uint32_t>(Dac6To8(vga.dac[i * 3 + 1])) << 8 | Dac6To8(vga.dac[i * 3 + 2]);
+    rgb[i] = pixel(Dac6To8(vga.dac[i * 3]), Dac6To8(vga.dac[i * 3 + 1]), Dac6To8(vga.dac[i * 3 + 2]));
   }
   for (int line = 0; line < kScanLines; ++line) {
     uint16_t offset = static_cast<uint16_t>(ScanLineRow(line) * kScanWidth);  // wraps in the 64 KiB

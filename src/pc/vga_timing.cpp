@@ -4,24 +4,7 @@
 #include "pc/vga.h"
 
 namespace pc {
-
-int64_t DotsBy(MachineNs t) {
-  return static_cast<int64_t>(static_cast<__int128>(t) * kDotClockHz / 1000000000);
-}
-
-MachineNs DotTime(int64_t dot) {
-  return CeilDiv(static_cast<__int128>(dot) * 1000000000, kDotClockHz);
-}
-
-bool InVerticalRetrace(MachineNs t) { return DotsBy(t) % kDotsPerFrame < kRetraceDots; }
-
-bool InBlanking(MachineNs t) {
-  int64_t in_frame = DotsBy(t) % kDotsPerFrame;
-  int line = static_cast<int>((kRetraceStartLine + in_frame / kDotsPerLine) % kLinesPerFrame);
-  return line >= kVisibleLines || in_frame % kDotsPerLine >= kVisibleDots;
-}
-
-int64_t RetracesBy(MachineNs t) { return DotsBy(t) / kDotsPerFrame; }
+namespace {
 
 MachineNs NextRetraceEventTime() {
   int64_t dots = DotsBy(Now());
@@ -42,5 +25,27 @@ void RunRetraceUntil(MachineNs t) {
     if (host.display_frame) host.display_frame();
   }
 }
+
+}  // namespace
+
+int64_t DotsBy(MachineNs t) {
+  return static_cast<int64_t>(static_cast<__int128>(t) * kDotClockHz / 1000000000);
+}
+
+MachineNs DotTime(int64_t dot) {
+  return CeilDiv(static_cast<__int128>(dot) * 1000000000, kDotClockHz);
+}
+
+bool InVerticalRetrace(MachineNs t) { return DotsBy(t) % kDotsPerFrame < kRetraceDots; }
+
+bool InBlanking(MachineNs t) {
+  int64_t in_frame = DotsBy(t) % kDotsPerFrame;
+  int line = static_cast<int>((kRetraceStartLine + in_frame / kDotsPerLine) % kLinesPerFrame);
+  return line >= kVisibleLines || in_frame % kDotsPerLine >= kVisibleDots;
+}
+
+int64_t RetracesBy(MachineNs t) { return DotsBy(t) / kDotsPerFrame; }
+
+void AttachRetrace() { AttachTimedDevice(kSlotRetrace, TimedDevice{NextRetraceEventTime, RunRetraceUntil}); }
 
 }  // namespace pc
