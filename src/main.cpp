@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "control/program.h"
+#include "host/data_files.h"
 #include "host/headless/headless_host.h"
 #include "host/options.h"
 #include "host/recorder/recorder.h"
@@ -41,7 +42,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Before anything is shown or made: a missing file is said at once.
+  DataFolderSearch data = FindDataFolder(options.data_folder);
+  if (data.folder.empty()) {
+    std::cerr << "moltra: " << data.message << '\n';
+    return data.exit_code;
+  }
+
   pc::MachineConfig config;
+  config.dos_folder = data.folder;
   config.free_memory_kb = options.memory_kb;
   config.time_of_day_s = options.time_of_day_s.value_or(LocalSecondsSinceMidnight());
   config.random_seed = options.seed;
@@ -66,7 +75,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   InstallSignalHandlers();
-  int exit_code = pc::RunProgram(ProgramEntry);
+  int exit_code = pc::RunProgram(show::ProgramEntry);
   // A recording that could not be written fails the run.
   if (!recorder::FinishRecorder(&error)) {
     std::cerr << "moltra: " << error << '\n';

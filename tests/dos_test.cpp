@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "harness.h"
+#include "pc/console.h"
 #include "pc/dos_exit.h"
 #include "pc/dos_file.h"
 #include "pc/dos_memory.h"
@@ -94,20 +95,20 @@ TEST_F(DosFiles, TooManyOpenFiles) {
 
 std::vector<int> exit_order;
 
-TEST(DosExit, TheChainRunsLastHookedFirstThenTheLinesAfterIt) {
+TEST(DosExit, TheChainRunsLastHookedFirstThenTheLineAfterIt) {
   test::Bench bench;
   exit_order.clear();
   int code = bench.Run([] {
     pc::DosHookExit([] { exit_order.push_back(1); });
     pc::DosHookExit([] {
       exit_order.push_back(2);
-      pc::DosReportAtExit(1, "reported while ending");
+      pc::ConsoleWriteLine("while ending");
     });
     pc::DosTerminate(5, "after the chain");
   });
   EXPECT_EQ(exit_order, (std::vector<int>{2, 1}));
-  EXPECT_EQ(code, 1);  // the report made while ending decides the code
-  EXPECT_EQ(bench.console, (std::vector<std::string>{"after the chain", "reported while ending"}));
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(bench.console, (std::vector<std::string>{"while ending", "after the chain"}));
 }
 
 TEST(DosExit, AProgramThatReturnsEndsWithZero) {

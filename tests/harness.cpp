@@ -10,7 +10,8 @@
 #include <regex>
 #include <sstream>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "control/show_state.h"
 #include "control/startup.h"
 #include "gfx/screen.h"
 #include "host/png_writer.h"
@@ -19,13 +20,15 @@
 #include "pc/host.h"
 #include "pc/vga.h"
 
+using namespace show;
+
 namespace test {
 
 namespace fs = std::filesystem;
 
 Bench::Bench(const pc::MachineConfig& config) {
   pc::PowerOn(config);
-  ResetShowState();
+  show::show_state = show::ShowState{};
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   host.console_clear = [this] { console.push_back("<clear>"); };
@@ -129,16 +132,23 @@ void ExpectNoSanitizerReport(const std::string& output) {
   }
 }
 
-ProcessResult RunMoltra(const std::string& dir, const std::string& args) {
+ProcessResult RunProgramIn(const std::string& program, const std::string& dir, const std::string& args,
+                           const std::string& output_dir) {
   ProcessResult result;
-  std::string out = dir + "/.stdout", err = dir + "/.stderr";
-  std::string command = "cd '" + dir + "' && '" MOLTRA_BINARY "' " + args + " </dev/null >'" + out + "' 2>'" + err + "'";
+  std::string out = output_dir + "/.stdout", err = output_dir + "/.stderr";
+  std::string command = "cd '" + dir + "' && '" + program + "' " + args + " </dev/null >'" + out + "' 2>'" + err + "'";
   int status = std::system(command.c_str());
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadFile(out);
   result.err = ReadFile(err);
+  fs::remove(out);
+  fs::remove(err);
   ExpectNoSanitizerReport(result.err);
   return result;
+}
+
+ProcessResult RunMoltra(const std::string& dir, const std::string& args) {
+  return RunProgramIn(MOLTRA_BINARY, dir, "--data . " + args, dir);
 }
 
 }  // namespace test

@@ -46,10 +46,15 @@ struct ProcessResult {
   std::string err;  // standard error
 };
 
-// Runs the moltra program in dir with the arguments (a shell-quoted string).
+// Runs the moltra program in dir, its data folder, with the arguments (a
+// shell-quoted string).
 // A sanitizer's report in its output (the sanitize build's leak check at exit
 // among them) fails the test.
 ProcessResult RunMoltra(const std::string& dir, const std::string& args);
+// Runs a program (a copy of moltra elsewhere) in dir, its output kept in output_dir
+// while it runs.
+ProcessResult RunProgramIn(const std::string& program, const std::string& dir, const std::string& args,
+                           const std::string& output_dir);
 // Fails the test when the output holds a report of ASan, UBSan or LeakSanitizer.
 void ExpectNoSanitizerReport(const std::string& output);
 

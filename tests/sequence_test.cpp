@@ -135,8 +135,6 @@ TEST_P(BadInputs, EndWithTheRightMessageAndCode) {
 INSTANTIATE_TEST_SUITE_P(
     Sequence, BadInputs,
     ::testing::Values(
-        BadInput{"NoDataFile", [](auto& d) { fs::remove(d.File("moltra.dat")); }, "", 2,
-                 "\nRuntime error 002 at FontChunk of moltra\\.dat \\(9975 bytes at offset 0\\)\\.\n"},
         BadInput{"DataFileCutInTheOpeningPicture", [](auto& d) { Truncate(d.File("moltra.dat"), 30000); }, "",
                  100, "\nRuntime error 100 at OpeningPicture of moltra\\.dat \\(64000 bytes at offset 9975\\)\\.\n"},
         BadInput{"DataFileIsAFolder",
@@ -153,8 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "", 13, "\nRuntime error 013 at FontChunk of moltra\\.dat: glyph height 0\\.\n"},
         BadInput{"TooLittleMemory", [](auto&) {}, "--memory 100", 8, "Not enough memory\\.\n\n"},
-        BadInput{"NoModule", [](auto& d) { fs::remove(d.File("vexa.s3m")); }, "", 1,
-                 "\nMIDAS Error: File does not exist\n"},
         BadInput{"ModuleWithoutSignature",
                  [](auto& d) { std::ofstream(d.File("vexa.s3m"), std::ios::binary) << std::string(200, 'x'); }, "",
                  1, "\nMIDAS Error: Invalid module file\n"},

@@ -142,6 +142,11 @@ const std::array kOptions = {
     OptionRow{.name = "--fps", .value = "N", .help = "with --record: N frames a second instead of the VGA's 70.086",
               .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second",
               .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
+    OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m (default: looked for)",
+              .set_text = [](Options* o, const std::string& v, std::string*) {
+                o->data_folder = v;
+                return true;
+              }},
     OptionRow{.name = "--help", .help = "this text", .set_flag = [](Options* o) { o->help = true; }},
     OptionRow{.name = "--version", .help = "the version", .set_flag = [](Options* o) { o->version = true; }},
 };
@@ -186,7 +191,8 @@ std::string MakeUsage() {
   constexpr size_t kHelpColumn = 25;
   std::string text =
       "Usage: moltra [options]\n"
-      "Plays the show. Run it where moltra.dat and vexa.s3m are.\n"
+      "Plays the show. moltra.dat and vexa.s3m are looked for beside the program, in\n"
+      "../share/moltra from it and in the current folder, unless --data names their folder.\n"
       "\n";
   for (const OptionRow& row : kOptions) {
     std::string left = std::string(row.name);

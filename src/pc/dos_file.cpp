@@ -17,6 +17,7 @@ std::array<int, kMaxHandles> handles = [] {
   h.fill(-1);
   return h;
 }();
+std::string dos_folder;
 
 int DosErrorFromErrno(int e) {
   switch (e) {
@@ -44,7 +45,11 @@ int* Slot(uint32_t handle) {
 
 }  // namespace
 
-DosResult DosOpenRead(const char* name) {
+void SetDosFolder(const std::string& folder) { dos_folder = folder; }
+
+DosResult DosOpenRead(const char* dos_name) {
+  std::string path = dos_folder.empty() || dos_name[0] == '/' ? dos_name : dos_folder + "/" + dos_name;
+  const char* name = path.c_str();
   int slot = -1;
   for (int i = 0; i < kMaxHandles; ++i) {
     if (handles[i] < 0) {

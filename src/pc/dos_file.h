@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pc/memory_block.h"
 
@@ -23,5 +24,8 @@ DosResult DosReadInto(uint32_t handle, uint8_t* destination, uint16_t count);
 DosResult DosClose(uint32_t handle);
 
 void CloseAllDosFiles();
+// Names without a leading '/' are opened in this folder of the host (empty: the
+// process's current folder), as DOS opens them in its current directory.
+void SetDosFolder(const std::string& folder);
 
 }  // namespace pc

@@ -1,8 +1,11 @@
 // The seam between the emulated PC and the program that hosts it.
 //
 // A host (a window, or the headless test bench) fills in these hooks; the machine
-// calls them and never touches a window, a file or the wall clock itself. Every
-// hook is optional: an empty one does nothing.
+// calls them and never touches a window, a sound device, a terminal or the wall
+// clock itself. The one resource of the host it reaches directly is the file
+// system: the DOS file functions (pc/dos_file.h) open and read the files the
+// program names, moltra.dat and the module. Every hook is optional: an empty one
+// does nothing.
 #pragma once
 
 #include <cstddef>

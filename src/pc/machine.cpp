@@ -23,6 +23,7 @@ void PowerOn(const MachineConfig& config) {
   ResetDosMemory(config.free_memory_kb);
   ResetDosExit();
   CloseAllDosFiles();
+  SetDosFolder(config.dos_folder);
   // Each device takes its slot of the event table; the host's comes last.
   AttachBiosTimer();
   AttachRetrace();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "pc/dos_memory.h"
 
@@ -12,6 +13,7 @@ struct MachineConfig {
   int free_memory_kb = kDefaultFreeMemoryKb;  // conventional memory for DOS blocks
   int time_of_day_s = 0;                      // the BIOS clock at power-on
   std::optional<uint32_t> random_seed;        // fixed seed for the runtime's generator
+  std::string dos_folder;                     // the host folder that is DOS's current directory; empty: the process's
 };
 
 void PowerOn(const MachineConfig& config);
