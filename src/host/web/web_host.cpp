@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/demo_state.h"
+#include "control/show_state.h"
 #include "control/program.h"
 #include "host/keys.h"
 #include "host/options.h"
@@ -326,7 +326,7 @@ int RunOnce(const Options& options, int time_of_day_s) {
   config.time_of_day_s = time_of_day_s;
   config.random_seed = options.seed;
   pc::PowerOn(config);
-  ResetShowState();
+  show::show_state = show::ShowState{};
   InstallHooks();
   for (const ScriptedKey& key : options.keys) pc::KeyboardScheduleKey(key.at_ns, key.hold_ns, key.code);
   web.origin_ms = JsNowMs();
@@ -336,7 +336,7 @@ int RunOnce(const Options& options, int time_of_day_s) {
   web.show_offset = 0;
   if (web.seek_to == 0) web.seek_to = -1;
   TellState();
-  return pc::RunProgram(ProgramEntry);
+  return pc::RunProgram(show::ProgramEntry);
 }
 
 }  // namespace
