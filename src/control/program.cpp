@@ -33,8 +33,8 @@ void MeasureTitleTexts() {
 }
 
 void ShowOpeningPicture() {
-  LoadChunk(kDataFileName, kOpeningPicture.offset, demo.ScreenBuffer, 0, kOpeningPicture.size);
-  LoadChunk(kDataFileName, kOpeningPalette.offset, demo.WorkBufferB, 0, kOpeningPalette.size);
+  LoadChunk(kOpeningPicture, demo.ScreenBuffer);
+  LoadChunk(kOpeningPalette, demo.WorkBufferB);
   WaitForPosition(2, 0);
   PresentFrame();  // every colour is still white
   SetPaletteFrom(demo.WorkBufferB.data());
