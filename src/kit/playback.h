@@ -3,12 +3,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/player_status.h"
 #include "pc/host.h"
 
 namespace kit {
+
+// The kit's error lines: "MIDAS Error: " and what failed.
+inline constexpr std::string_view kPlayerErrorPrefix = "MIDAS Error: ";
+inline constexpr const char* kInvalidModule = "Invalid module file";
 
 // Loads a module from its bytes; false (with a message) when libxmp cannot.
 bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error);

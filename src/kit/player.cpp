@@ -41,7 +41,7 @@ void CloseKit() {
 // The error stop: the kit closes itself and the program ends.
 [[noreturn]] void ErrorStop(const std::string& message) {
   CloseKit();
-  pc::DosTerminate(1, "MIDAS Error: " + message);
+  pc::DosTerminate(1, std::string(kPlayerErrorPrefix) + message);
 }
 
 // Reads a whole file through DOS; the DOS error number on failure.
@@ -90,7 +90,7 @@ Module* PlayerLoadModule(const char* file_name, const ModulePlayer* player, Inst
   if (error) ErrorStop("Unable to read file");
   if (bytes.size() > kMaxModuleBytes || bytes.size() < kSignatureOffset + 4 ||
       std::string(bytes.begin() + kSignatureOffset, bytes.begin() + kSignatureOffset + 4) != "SCRM") {
-    ErrorStop("Invalid module file");
+    ErrorStop(kInvalidModule);
   }
   std::string message;
   if (!PlaybackLoad(bytes, &message)) ErrorStop(message);
