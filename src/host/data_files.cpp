@@ -60,7 +60,7 @@ std::vector<Place> Places(const std::string& given_folder) {
   std::string program = ProgramFolder();
   if (!program.empty()) {
     AddPlace(&places, program, "beside the program");
-    AddPlace(&places, (fs::path(program) / ".." / "share" / "moltra").lexically_normal().string(),
+    AddPlace(&places, (fs::path(program) / ".." / MOLTRA_INSTALLED_DATA).lexically_normal().string(),
              "the installed data folder");
   }
   AddPlace(&places, fs::current_path(ec).string(), "the current folder");
