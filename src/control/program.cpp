@@ -47,7 +47,7 @@ void ProgramEntry() {
   pc::ConsoleClear();
   StartUp();
   SetGraphicsMode();
-  CallScene(LoadFont, "LoadFont");
+  LoadFont();
   SetPalette();
   pc::Randomize();
   FillPointCloud();
