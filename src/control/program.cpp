@@ -37,7 +37,7 @@ void ShowOpeningPicture() {
   LoadChunk(kOpeningPalette, demo.WorkBufferB);
   WaitForPosition(2, 0);
   PresentFrame();  // every colour is still white
-  SetPaletteFrom(demo.WorkBufferB.data());
+  SetPaletteFrom(demo.WorkBufferB.Data());
   WaitMillis(3000);
 }
 
