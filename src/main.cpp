@@ -9,6 +9,7 @@
 #include "host/options.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
+#include "host/seek.h"
 #include "host/session.h"
 #include "pc/dos_exit.h"
 #include "pc/machine.h"
@@ -74,8 +75,13 @@ int main(int argc, char** argv) {
     EndSession();
     return 1;
   }
+  SeekOptions seek_options;
+  seek_options.start = options.start;
+  seek_options.end = options.end;
+  StartSeeking(SeekProgram{ProgramEntry, ResetProgram, config}, seek_options, SeekHostHooks{});
   InstallSignalHandlers();
-  int exit_code = pc::RunProgram(ProgramEntry);
+  int exit_code = RunSeekable();
+  EndSeeking();
   // A recording that could not be written fails the run.
   if (!recorder::FinishRecorder(&error)) {
     std::cerr << "moltra: " << error << '\n';

@@ -6,6 +6,7 @@
 #include "control/music_clock.h"
 #include "control/startup.h"
 #include "data/chunks.h"
+#include "kit/player.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
 #include "pc/clock.h"
@@ -52,6 +53,11 @@ void ShowOpeningPicture() {
 }
 
 }  // namespace
+
+void ResetProgram() {
+  kit::PlayerClose();
+  ResetShowState();
+}
 
 void ProgramEntry() {
   pc::ConsoleClear();

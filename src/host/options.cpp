@@ -100,6 +100,16 @@ bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
   return true;
 }
 
+bool SetWhen(const char* option, std::optional<When>* out, const std::string& v, std::string* error) {
+  When when;
+  if (!ParseWhen(v, &when)) {
+    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5) or a scene's name (voxel)";
+    return false;
+  }
+  *out = when;
+  return true;
+}
+
 bool SetRecord(Options* o, const std::string& v, std::string* error) {
   o->record_path = v;
   if (!recorder::RecordableName(v)) {
@@ -147,6 +157,15 @@ const std::array kOptions = {
                 o->data_folder = v;
                 return true;
               }},
+    OptionRow{.name = "--start", .value = "WHEN",
+              .help = "start at WHEN: machine seconds (100, 1:40.5) or a scene (title ... finale)",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                return SetWhen("--start", &o->start, v, e);
+              }},
+    OptionRow{.name = "--end", .value = "WHEN", .help = "end the run at WHEN, as at the show's end",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                return SetWhen("--end", &o->end, v, e);
+              }},
     OptionRow{.name = "--help", .help = "this text", .set_flag = [](Options* o) { o->help = true; }},
     OptionRow{.name = "--version", .help = "the version", .set_flag = [](Options* o) { o->version = true; }},
 };
@@ -163,6 +182,8 @@ struct Requirement {
 const std::array kRequirements = {
     Requirement{[](const Options& o) { return o.record_fps != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--fps goes with --record"},
+    Requirement{[](const Options& o) { return o.start && o.end && o.start->at && o.end->at; },
+                [](const Options& o) { return *o.end->at > *o.start->at; }, "--end is not after --start"},
 };
 
 const OptionRow* FindOption(std::string_view arg) {

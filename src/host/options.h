@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/when.h"
 #include "pc/machine_time.h"
 
 struct ScriptedKey {
@@ -34,6 +35,7 @@ struct Options {
   std::string data_folder;  // where moltra.dat and vexa.s3m are; empty: looked for
   std::string record_path;  // .mp4 or .mkv
   int record_fps = 0;       // 0: the VGA's own frame rate
+  std::optional<When> start, end;  // --start, --end
   bool help = false;
   bool version = false;
 };

@@ -7,19 +7,21 @@
 #include <iostream>
 #include <vector>
 
+#include "host/journal.h"
 #include "host/png_writer.h"
 #include "host/terminal.h"
 #include "host/wall_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
 #include "pc/vga.h"
 
 namespace {
 
 struct SessionState {
   FILE* trace = nullptr;
-  std::vector<Screenshot> screenshots;  // sorted by time; taken ones removed
+  std::vector<Screenshot> screenshots;  // sorted by time
+  std::vector<bool> written;            // each is written once, however often a replay passes it
+  size_t next = 0;                      // the first whose time is still to come in this run
 };
 SessionState session;
 
@@ -28,15 +30,16 @@ volatile std::sig_atomic_t pending_signal = 0;
 void OnSignal(int sig) { pending_signal = sig; }
 
 pc::MachineNs NextScreenshot() {
-  return session.screenshots.empty() ? pc::kNever : session.screenshots.front().at_ns;
+  return session.next < session.screenshots.size() ? session.screenshots[session.next].at_ns : pc::kNever;
 }
 
 void TakeScreenshotsUntil(pc::MachineNs t) {
-  while (!session.screenshots.empty() && session.screenshots.front().at_ns <= t) {
-    Screenshot shot = session.screenshots.front();
-    session.screenshots.erase(session.screenshots.begin());
+  while (session.next < session.screenshots.size() && session.screenshots[session.next].at_ns <= t) {
+    const size_t i = session.next++;
+    if (session.written[i]) continue;
+    session.written[i] = true;
     std::string error;
-    if (!WriteScreenshot(shot.path, &error)) std::cerr << "moltra: screenshot: " << error << '\n';
+    if (!WriteScreenshot(session.screenshots[i].path, &error)) std::cerr << "moltra: screenshot: " << error << '\n';
   }
 }
 
@@ -72,13 +75,18 @@ bool StartSession(const Options& options, std::string* error) {
   session.screenshots = options.screenshots;
   std::stable_sort(session.screenshots.begin(), session.screenshots.end(),
                    [](const Screenshot& a, const Screenshot& b) { return a.at_ns < b.at_ns; });
+  session.written.assign(session.screenshots.size(), false);
+  session.next = 0;
   host.next_event = NextScreenshot;
   host.run_until = TakeScreenshotsUntil;
 
-  for (const ScriptedKey& key : options.keys) pc::KeyboardScheduleKey(key.at_ns, key.hold_ns, key.code);
+  ResetJournal();
+  JournalScriptedKeys(options.keys);
   StartWallClock();
   return true;
 }
+
+void RewindScreenshots() { session.next = 0; }
 
 void EndSession() {
   RestoreTerminal();

@@ -13,6 +13,10 @@ bool StartSession(const Options& options, std::string* error);
 // Flushes and closes what the session opened. Safe to call more than once.
 void EndSession();
 
+// After a replay's power-on: the screenshots' times come again (the machine meets
+// the same events), but each picture is written only once.
+void RewindScreenshots();
+
 // Video memory and the DAC as an indexed PNG.
 bool WriteScreenshot(const std::string& path, std::string* error);
 

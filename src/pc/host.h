@@ -62,6 +62,10 @@ struct HostHooks {
 
   // One JSON line of the trace.
   std::function<void(std::string_view json)> trace;
+  // A scene procedure begins or ends (also a trace line when there is a trace).
+  std::function<void(const char* name, bool begin)> scene;
+  // The program is about to end: called once, before the exit chain runs.
+  std::function<void(int exit_code)> program_ends;
 
   // The terminal for the kit's set-up screens. has_terminal: standard input is a
   // terminal. terminal_begin takes it over (keys one at a time, no echo, cursor

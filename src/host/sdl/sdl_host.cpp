@@ -16,6 +16,7 @@
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_window.h"
+#include "host/journal.h"
 #include "host/session.h"
 #include "host/terminal.h"
 #include "host/wall_clock.h"
@@ -43,8 +44,8 @@ void SendKey(SDL_Scancode scancode, bool release) {
   const uint16_t code = Set1MakeCode(scancode);
   if (code == 0) return;
   const pc::MachineNs t = std::max(pc::Now(), WallClockNow());
-  if (code > 0xFF) pc::KeyboardSchedule(t, 0xE0);
-  pc::KeyboardSchedule(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
+  if (code > 0xFF) SendHostKeyByte(t, 0xE0);
+  SendHostKeyByte(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
   sdl.held[scancode] = !release;
   sdl.input_scheduled = true;
 }
