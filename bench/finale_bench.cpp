@@ -2,17 +2,21 @@
 // and a full table of 2000 particles stepped and plotted.
 #include <benchmark/benchmark.h>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
+#include "control/show_state.h"
 #include "control/startup.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "scenes/finale.h"
 
+using namespace show;
+
 namespace {
 
 void PrepareFinale() {
   pc::PowerOn({});
-  ResetShowState();
+  show::show_state = show::ShowState{};
   AllocateBlocks();
   BuildTables();
   BuildFinaleTables();

@@ -2,10 +2,14 @@
 // as one phase-2 frame draws them, at every angle the floor turns through.
 #include <benchmark/benchmark.h>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
+#include "control/show_state.h"
 #include "control/startup.h"
 #include "pc/machine.h"
 #include "scenes/greetings.h"
+
+using namespace show;
 
 namespace {
 
@@ -18,7 +22,7 @@ void DrawFloorAt(uint8_t b) {
 
 void BM_GreetingsFloor(benchmark::State& state) {
   pc::PowerOn(pc::MachineConfig{});
-  ResetShowState();
+  show::show_state = show::ShowState{};
   AllocateBlocks();
   BuildTables();
   // A texture of every lift, so blocks are drawn at every height.

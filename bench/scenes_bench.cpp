@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
+#include "control/show_state.h"
 #include "control/startup.h"
 #include "data/chunks.h"
 #include "gfx/screen.h"
@@ -18,11 +20,13 @@
 #include "scenes/warp.h"
 #include "scenes/zoom.h"
 
+using namespace show;
+
 namespace {
 
 void SwitchOn() {
   pc::PowerOn(pc::MachineConfig{});
-  ResetShowState();
+  show::show_state = show::ShowState{};
   AllocateBlocks();
   BuildTables();
   SetGraphicsMode();

@@ -9,12 +9,14 @@
 #include <regex>
 #include <string>
 
-#include "control/demo_state.h"
 #include "control/program.h"
+#include "control/show_state.h"
 #include "kit/player.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+
+using namespace show;
 
 namespace {
 
@@ -39,7 +41,7 @@ ShowRun RunShow() {
   config.random_seed = 1;
   config.time_of_day_s = 12 * 3600;
   pc::PowerOn(config);
-  ResetShowState();
+  show::show_state = show::ShowState{};
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   static const std::regex scene("\"event\":\"scene\",\"name\":\"(\\w+)\",\"phase\":\"(\\w+)\"");

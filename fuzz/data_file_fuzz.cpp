@@ -5,11 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "control/exit.h"
 #include "control/program.h"
 #include "data/chunks.h"
 #include "fuzz_bench.h"
 #include "gfx/font.h"
+
+using namespace show;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "control/demo_state.h"
+#include "control/show_state.h"
 #include "kit/playback.h"
 #include "kit/player.h"
 #include "pc/dos_exit.h"
@@ -20,6 +20,8 @@
 #include "pc/machine.h"
 #include "pc/machine_time.h"
 #include "pc/vga.h"
+
+using namespace show;
 
 namespace fuzz {
 namespace {
@@ -76,7 +78,7 @@ void PowerOnFresh(double limit_s) {
   config.time_of_day_s = 12 * 3600;
   config.random_seed = 1;
   pc::PowerOn(config);
-  ResetShowState();
+  show::show_state = show::ShowState{};
   pc::Host() = pc::HostHooks{};
   machine_time_limit = static_cast<pc::MachineNs>(limit_s * 1e9);
   // FUZZ_CONSOLE=1 shows the console's lines, to see how a kept input ends.

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   SeekOptions seek_options;
   seek_options.start = options.start;
   seek_options.end = options.end;
-  StartSeeking(SeekProgram{ProgramEntry, ResetProgram, config}, seek_options, SeekHostHooks{});
+  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, SeekHostHooks{});
   InstallSignalHandlers();
   int exit_code = RunSeekable();
   EndSeeking();

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -21,8 +24,10 @@ namespace {
 
 constexpr auto kGuard = std::chrono::seconds(60);
 
-[[noreturn]] void ExecMoltra(const std::string& dir, const std::string& args, const std::vector<std::string>& env) {
+[[noreturn]] void ExecMoltra(const std::string& dir, const std::string& args, const std::vector<std::string>& env,
+                             const std::vector<int>& ignored) {
   for (const std::string& setting : env) putenv(strdup(setting.c_str()));
+  for (int sig : ignored) signal(sig, SIG_IGN);
   std::vector<std::string> words{MOLTRA_BINARY, "--data", "."};
   std::istringstream in(args);
   for (std::string w; in >> w;) words.push_back(w);
@@ -36,7 +41,7 @@ constexpr auto kGuard = std::chrono::seconds(60);
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool terminal,
-                           const std::vector<std::string>& env)
+                           const std::vector<std::string>& env, const std::vector<int>& ignored)
     : dir_(dir) {
   if (terminal) {
     int master = -1, slave = -1;
@@ -50,7 +55,7 @@ ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool
       for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
       close(master);
       close(slave);
-      ExecMoltra(dir, args, env);
+      ExecMoltra(dir, args, env, ignored);
     }
     out_fd_ = master;
     slave_fd_ = slave;
@@ -66,7 +71,7 @@ ChildProcess::ChildProcess(const std::string& dir, const std::string& args, bool
       dup2(err, 2);
       close(pipe_fds[0]);
       close(pipe_fds[1]);
-      ExecMoltra(dir, args, env);
+      ExecMoltra(dir, args, env, ignored);
     }
     close(pipe_fds[1]);
     out_fd_ = pipe_fds[0];
@@ -108,6 +113,16 @@ bool ChildProcess::WaitForFile(const std::string& name) {
   return true;
 }
 
+bool ChildProcess::WaitForFileSize(const std::string& name, uintmax_t bytes) {
+  const auto give_up = std::chrono::steady_clock::now() + kGuard;
+  struct stat st {};
+  while (stat((dir_ + "/" + name).c_str(), &st) != 0 || static_cast<uintmax_t>(st.st_size) < bytes) {
+    if (!Running() || std::chrono::steady_clock::now() > give_up) return false;
+    ReadSome(5);
+  }
+  return true;
+}
+
 bool ChildProcess::WaitForOutput(const std::string& text) {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;
   while (output_.find(text) == std::string::npos) {
@@ -120,6 +135,34 @@ bool ChildProcess::WaitForOutput(const std::string& text) {
 void ChildProcess::Type(const std::string& bytes) { (void)!write(out_fd_, bytes.data(), bytes.size()); }
 
 void ChildProcess::Signal(int sig) { kill(pid_, sig); }
+
+bool ChildProcess::WaitUntilStopped() {
+  const auto give_up = std::chrono::steady_clock::now() + kGuard;
+  for (;;) {
+    if (!Running() || std::chrono::steady_clock::now() > give_up) return false;
+    // The state is the field after the command's name in parentheses: T when stopped.
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name_end = line.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T') {
+      while (ReadSome(20)) {
+      }  // what it wrote before it stopped
+      return true;
+    }
+    ReadSome(5);
+  }
+}
+
+termios ChildProcess::TerminalNow() const {
+  termios t{};
+  if (slave_fd_ >= 0) tcgetattr(slave_fd_, &t);
+  return t;
+}
+
+void ChildProcess::SetTerminal(const termios& t) {
+  if (slave_fd_ >= 0) tcsetattr(slave_fd_, TCSANOW, &t);
+}
 
 ChildEnd ChildProcess::Wait() {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;
@@ -134,6 +177,37 @@ ChildEnd ChildProcess::Wait() {
   end.code = end.exited ? WEXITSTATUS(status_) : WTERMSIG(status_);
   end.output = output_;
   if (slave_fd_ >= 0) tcgetattr(slave_fd_, &end.terminal);
+  return end;
+}
+
+namespace {
+
+// Resident memory of a running process in MB, from /proc; 0 when it cannot be read.
+long ResidentMb(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/statm").c_str(), "r");
+  if (!f) return 0;
+  long size_pages = 0, resident_pages = 0;
+  const int n = std::fscanf(f, "%ld %ld", &size_pages, &resident_pages);
+  std::fclose(f);
+  return n == 2 ? resident_pages * sysconf(_SC_PAGESIZE) / (1024 * 1024) : 0;
+}
+
+}  // namespace
+
+ChildEnd ChildProcess::WaitWatched(double limit_s, long rss_limit_mb) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+  std::string stopped;
+  long peak_mb = 0;
+  while (Running()) {
+    peak_mb = std::max(peak_mb, ResidentMb(pid_));
+    if (stopped.empty() && peak_mb > rss_limit_mb) stopped = "memory limit";
+    if (stopped.empty() && std::chrono::steady_clock::now() > give_up) stopped = "time limit";
+    if (!stopped.empty()) kill(pid_, SIGKILL);
+    ReadSome(2);
+  }
+  ChildEnd end = Wait();
+  end.stopped = stopped;
+  end.peak_rss_mb = peak_mb;
   return end;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ChildEnd {
   int code = -1;        // its exit code, or the signal that killed it
   std::string output;   // standard output (and, on a terminal, standard error)
   termios terminal{};   // on a terminal: its settings once the program has ended
+  std::string stopped;  // WaitWatched: "time limit" or "memory limit" when the watch ended it
+  long peak_rss_mb = 0; // WaitWatched: the most resident memory seen
 };
 
 class ChildProcess {
@@ -24,22 +27,38 @@ class ChildProcess {
   // terminal: standard input, output and error on a new pseudo-terminal that is
   // the program's controlling terminal; otherwise standard input from /dev/null,
   // output to a pipe and standard error to dir/.stderr.
-  // env: NAME=VALUE settings added to the environment it inherits.
+  // env: NAME=VALUE settings added to the environment it inherits; ignored: signals
+  // it starts with ignored, as nohup starts a program with SIGHUP.
   ChildProcess(const std::string& dir, const std::string& args, bool terminal,
-               const std::vector<std::string>& env = {});
+               const std::vector<std::string>& env = {}, const std::vector<int>& ignored = {});
   ~ChildProcess();  // kills the program if it still runs
 
   // Reads the output until dir/name exists or the program has ended; false if it
   // ended first. A guard of 60 s stops a program that never gets there.
   bool WaitForFile(const std::string& name);
+  // The same, until dir/name holds at least `bytes` bytes.
+  bool WaitForFileSize(const std::string& name, uintmax_t bytes);
   // Reads the output until it holds text or the program has ended (same guard).
   bool WaitForOutput(const std::string& text);
   // Types bytes on the terminal.
   void Type(const std::string& bytes);
   void Signal(int sig);
+  // Reads the output until the program is stopped (by a signal); false if it ends
+  // first or the guard passes.
+  bool WaitUntilStopped();
+  // On a terminal: its settings now, and settings made as a shell makes them.
+  termios TerminalNow() const;
+  void SetTerminal(const termios& t);
+  // Forgets the output read so far.
+  void ClearOutput() { output_.clear(); }
   pid_t pid() const { return pid_; }
   // Waits for the end (the same guard, then SIGKILL) and reads the rest of the output.
   ChildEnd Wait();
+  // Waits for the end as Wait does, watching the program: past limit_s of wall time,
+  // or holding more than rss_limit_mb of resident memory, it is killed (SIGKILL), so
+  // a runaway cannot take the machine down. The resident size is watched, not the
+  // address space, which the sanitizers reserve by terabytes.
+  ChildEnd WaitWatched(double limit_s, long rss_limit_mb);
 
   const std::string& output() const { return output_; }
   const termios& initial_terminal() const { return initial_; }

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
 #include "control/keyboard_handler.h"
 #include "control/startup.h"
 #include "gfx/font.h"
@@ -13,6 +14,8 @@
 #include "pc/keyboard.h"
 #include "scene_capture.h"
 #include "scenes/scenes.h"
+
+using namespace show;
 
 namespace {
 

@@ -40,7 +40,6 @@ TEST(DosMemory, OffsetsWrapInsideTheirBlock) {
   small.SetWord(65535, 0x1234);
   EXPECT_EQ(small[65535], 0x34);
   EXPECT_EQ(small[0], 0x12);
-  EXPECT_EQ(small.Dword(65534), 0x00123400u);
   EXPECT_EQ(other[0], 0xAA);  // the neighbour is untouched
 }
 

@@ -9,6 +9,8 @@
 #include "data/chunks.h"
 #include "harness.h"
 
+using namespace show;
+
 namespace {
 
 std::vector<uint8_t> Chunk(const ::Chunk& c) {

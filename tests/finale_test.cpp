@@ -10,7 +10,8 @@
 #include <string>
 #include <tuple>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
 #include "control/startup.h"
 #include "gfx/screen.h"
 #include "harness.h"
@@ -18,6 +19,8 @@
 #include "pc/vga.h"
 #include "scene_capture.h"
 #include "scenes/scenes.h"
+
+using namespace show;
 
 namespace {
 

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
 #include "control/startup.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
 #include "harness.h"
+
+using namespace show;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "control/startup.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
@@ -20,6 +20,8 @@
 #include "scene_capture.h"
 #include "scenes/greetings.h"
 #include "scenes/scenes.h"
+
+using namespace show;
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <regex>
 #include <sstream>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "control/show_state.h"
 #include "control/startup.h"
 #include "gfx/screen.h"
 #include "host/png_writer.h"
@@ -19,13 +20,15 @@
 #include "pc/host.h"
 #include "pc/vga.h"
 
+using namespace show;
+
 namespace test {
 
 namespace fs = std::filesystem;
 
 Bench::Bench(const pc::MachineConfig& config) {
   pc::PowerOn(config);
-  ResetShowState();
+  show::show_state = show::ShowState{};
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   host.console_clear = [this] { console.push_back("<clear>"); };

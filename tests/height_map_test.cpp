@@ -3,9 +3,11 @@
 
 #include <numeric>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "harness.h"
 #include "scenes/height_map.h"
+
+using namespace show;
 
 namespace {
 

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "data/chunks.h"
+#include "child_process.h"
 #include "harness.h"
+
+using namespace show;
 
 namespace {
 
@@ -111,6 +114,12 @@ struct HeaderCase {
 
 class DamagedModuleHeader : public ::testing::TestWithParam<HeaderCase> {};
 
+// Each run is watched: a module that sends the player into a loop that renders nothing
+// while it allocates would otherwise hold the machine until the kernel kills something.
+// The whole show takes under 4 s here (under the sanitizers too) and some 100 MB.
+constexpr double kRunLimitS = 60;
+constexpr long kMemoryLimitMb = 400;
+
 TEST_P(DamagedModuleHeader, EndsWithTheKitsErrorOrPlays) {
   const HeaderCase& c = GetParam();
   test::DataDir dir;
@@ -119,9 +128,13 @@ TEST_P(DamagedModuleHeader, EndsWithTheKitsErrorOrPlays) {
     f.seekp(c.at);
     f.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
   }
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun);
-  EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(r.out, c.out);
+  test::ChildProcess child(dir.path, kFixedRun, false);
+  const test::ChildEnd end = child.WaitWatched(kRunLimitS, kMemoryLimitMb);
+  EXPECT_EQ(end.stopped, "") << "peak " << end.peak_rss_mb << " MB";
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, c.exit_code);
+  EXPECT_EQ(end.output, c.out);
+  test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
 }
 
 const std::string kInvalid = "\nMIDAS Error: Invalid module file\n";
@@ -140,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, DamagedModuleHeader, ::testing::Values(
     HeaderCase{"OrderListAllEndMarks",     96, std::string(24, '\xff'), 1, kInvalid},
     HeaderCase{"InstrumentPastTheEnd",    120, "\xff\xff",             1, kInvalid},
     HeaderCase{"PatternPastTheEnd",       160, "\xff\xff",             1, kInvalid},
+    // Every order names pattern 22 of a module with 22 (0 to 21): libxmp loads it and
+    // then renders no frame of it.
+    HeaderCase{"OrderListNamesNoPattern",  96, std::string(22, '\x16'), 1, kInvalid},
     // What libxmp can make sense of plays: speed and tempo 0 are taken as its defaults.
     HeaderCase{"SpeedAndTempoZero",        49, std::string("\0\0", 2), 0, "\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -15,6 +15,8 @@
 #include "harness.h"
 #include "pc/dos_memory.h"
 
+using namespace show;
+
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif

@@ -86,6 +86,7 @@ Recording ReadRecording(const std::string& path, const std::set<int64_t>& keep, 
     while (avcodec_receive_frame(codec, frame.get()) >= 0) {
       if (video) {
         TakeVideoFrame(frame.get(), decoded_video++, keep, &r);
+        r.video.decoded = decoded_video;
       } else {
         TakeAudioFrame(frame.get(), keep_pcm, &r);
       }

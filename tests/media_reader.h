@@ -15,6 +15,7 @@ struct VideoStream {
   int sar_num = 0, sar_den = 0;    // sample aspect
   int rate_num = 0, rate_den = 0;  // average frame rate
   int64_t frames = 0;              // packets, one a frame
+  int64_t decoded = 0;             // frames decoded (up to the last one asked for)
   double end_s = 0;                // the end of the last frame
   std::vector<double> times_s;     // each frame's presentation time, in order
 };

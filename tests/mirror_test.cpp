@@ -7,8 +7,9 @@
 #include <map>
 #include <string>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
 #include "control/startup.h"
 #include "pc/bios_timer.h"
 #include "pc/dos_exit.h"
@@ -17,6 +18,8 @@
 #include "scene_bench.h"
 #include "scenes/mirror.h"
 #include "scenes/scenes.h"
+
+using namespace show;
 
 namespace {
 
@@ -36,8 +39,7 @@ class Mirror : public test::SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    segment_ = pc::DosAllocate(kSymmetricParagraphs);
-    mirror.SymmetricPicture = pc::SegmentBlock(segment_);
+    TakeSceneBlock(&segment_, &mirror.SymmetricPicture);
   }
   uint16_t segment_ = 0;
 };

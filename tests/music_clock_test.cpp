@@ -2,12 +2,14 @@
 // WaitForPosition.
 #include <gtest/gtest.h>
 
-#include "control/demo_state.h"
-#include "control/music_clock.h"
+#include "base/demo_state.h"
+#include "base/music_clock.h"
 #include "control/startup.h"
 #include "harness.h"
 #include "pc/bios_timer.h"
 #include "pc/keyboard.h"
+
+using namespace show;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "pc/bios_timer.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
@@ -14,6 +14,8 @@
 #include "scene_bench.h"
 #include "scenes/plane.h"
 #include "scenes/scenes.h"
+
+using namespace show;
 
 namespace {
 

@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 
-#include "control/demo_state.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
 #include "control/startup.h"
 #include "gfx/screen.h"
 #include "harness.h"
 #include "scenes/point_cloud.h"
+
+using namespace show;
 
 namespace {
 

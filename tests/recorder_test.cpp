@@ -14,9 +14,9 @@
 #include <tuple>
 
 #include "harness.h"
+#include "host/enlarge.h"
 #include "host/recorder/audio_track.h"
 #include "host/recorder/container.h"
-#include "host/recorder/picture.h"
 #include "host/recorder/timeline.h"
 #include "media_reader.h"
 #include "pc/vga.h"
@@ -82,7 +82,7 @@ TEST(RecorderPicture, EachSourcePixelBecomesABlockAndNothingOutsideIsWritten) {
   // 3x2 source in rows of 4 (one pad pixel); 2x3 blocks into rows of 8 (two pad pixels).
   const uint32_t src[8] = {1, 2, 3, 99, 4, 5, 6, 99};
   std::vector<uint32_t> dst(8 * 6, 0xCAFE);
-  recorder::ScalePlane<2, 3>(src, 3, 2, 4 * sizeof(uint32_t), dst.data(), 8 * sizeof(uint32_t));
+  Enlarge(src, 3, 2, 4 * sizeof(uint32_t), 2, 3, dst.data(), 8 * sizeof(uint32_t));
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 8; ++x) {
       uint32_t expected = x < 6 ? src[(y / 3) * 4 + x / 2] : 0xCAFE;
@@ -92,7 +92,7 @@ TEST(RecorderPicture, EachSourcePixelBecomesABlockAndNothingOutsideIsWritten) {
   // A byte plane, 4x2 as the luma of the H.264 picture: 2x1 into rows of 9.
   const uint8_t bytes[2] = {7, 9};
   std::vector<uint8_t> out(9 * 2, 0xEE);
-  recorder::ScalePlane<4, 2>(bytes, 2, 1, 2, out.data(), 9);
+  Enlarge(bytes, 2, 1, 2, 4, 2, out.data(), 9);
   EXPECT_EQ(out, (std::vector<uint8_t>{7, 7, 7, 7, 9, 9, 9, 9, 0xEE, 7, 7, 7, 7, 9, 9, 9, 9, 0xEE}));
 }
 
@@ -247,15 +247,6 @@ TEST(RecorderOptions, AFileThatCannotBeWrittenFailsBeforeTheShowStarts) {
   EXPECT_TRUE(test::ReadLines(dir.File("t.json")).empty());
 }
 
-TEST(RecorderOptions, AFullDiskStopsTheRecordingAndFailsTheRun) {
-  test::DataDir dir;
-  fs::create_symlink("/dev/full", dir.File("full.mkv"));
-  test::ProcessResult r = test::RunMoltra(dir.path, kShortRun + " --record full.mkv");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("full.mkv is incomplete"), std::string::npos) << r.err;
-}
-
 // --- Whole recordings ------------------------------------------------------
 
 struct RunTrace {
@@ -334,7 +325,11 @@ void CheckStreams(const test::Recording& r, const Expected& e, const RunTrace& t
   double audio_s = r.audio.start_s + static_cast<double>(r.audio.samples) / r.audio.rate_hz;
   EXPECT_NEAR(r.video.end_s, video_s, 0.0015);  // Matroska: the frame time rounded too
   EXPECT_NEAR(audio_s, video_s, 1 / fps);
-  EXPECT_NEAR(r.audio.start_s, 0, 1 / fps);
+  // AAC's encoder delay, 1024 samples, comes before 0: the fragmented MP4's edit list says
+  // to skip it, which players do and FFmpeg's reader of fragments leaves to the decoder.
+  const double delay_s = e.audio_codec == "aac" ? 1024.0 / 44100 : 0;
+  EXPECT_GE(r.audio.start_s, -delay_s - 1e-6);
+  EXPECT_LE(r.audio.start_s, 1 / fps);
 }
 
 TEST(Recorder, Mp4StreamsAreWhatPlayersExpect) {

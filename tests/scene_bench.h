@@ -28,7 +28,7 @@ class SceneTest : public StartedShow {
       events_.push_back(Event{std::string(json), pc::Now(), bench_.retraces});
     };
     StartedShow::SetUp();
-    SetGraphicsMode();
+    show::SetGraphicsMode();
   }
 
   std::vector<Event> Matching(const std::string& event) const {

@@ -9,6 +9,8 @@
 #include "data/chunks.h"
 #include "harness.h"
 
+using namespace show;
+
 namespace {
 
 const std::string& Dat() {

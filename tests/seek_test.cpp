@@ -80,7 +80,7 @@ Outcome RunScript(const Script& script) {
   config.time_of_day_s = 12 * 3600;
   config.random_seed = 1;
   pc::PowerOn(config);
-  ResetProgram();
+  show::ResetProgram();
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   host.trace = [](std::string_view json) { outcome->trace.emplace_back(json); };
@@ -132,10 +132,10 @@ Outcome RunScript(const Script& script) {
       pc::DosTerminate(0);
     }
   };
-  StartSeeking(SeekProgram{ProgramEntry, ResetProgram, config}, options, seek_hooks);
+  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks);
   out.exit_code = RunSeekable();
   EndSeeking();
-  ResetProgram();
+  show::ResetProgram();
   pc::Host() = pc::HostHooks{};
   EXPECT_EQ(chdir("/"), 0);
   outcome = nullptr;

@@ -2,8 +2,10 @@
 // exit handler, and the screen primitives.
 #include <gtest/gtest.h>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "control/exit_handler.h"
 #include "control/fade.h"
 #include "control/keyboard_handler.h"
 #include "control/startup.h"
@@ -15,6 +17,8 @@
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/vga.h"
+
+using namespace show;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "control/startup.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
@@ -16,6 +16,8 @@
 #include "pc/vga.h"
 #include "scenes/scenes.h"
 #include "scenes/title.h"
+
+using namespace show;
 
 namespace {
 

@@ -6,10 +6,12 @@
 #include <array>
 #include <vector>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "gfx/screen.h"
 #include "harness.h"
 #include "scenes/triangle_filler.h"
+
+using namespace show;
 
 namespace {
 

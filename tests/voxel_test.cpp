@@ -6,9 +6,8 @@
 #include <functional>
 #include <set>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "control/fade.h"
-#include "control/startup.h"
 #include "gfx/screen.h"
 #include "harness.h"
 #include "pc/host.h"
@@ -16,6 +15,8 @@
 #include "scenes/height_map.h"
 #include "scenes/scenes.h"
 #include "scenes/voxel.h"
+
+using namespace show;
 
 namespace {
 

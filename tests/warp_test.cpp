@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
 #include "control/startup.h"
 #include "data/chunks.h"
 #include "gfx/screen.h"
@@ -20,6 +20,8 @@
 #include "scenes/height_map.h"
 #include "scenes/scenes.h"
 #include "scenes/warp.h"
+
+using namespace show;
 
 namespace {
 

@@ -178,8 +178,9 @@ TEST_P(SignalsDuringTheShow, EndTheRunThroughTheExitHandler) {
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, SignalsDuringTheShow,
                          ::testing::Values(SignalCase{SIGINT, false, false}, SignalCase{SIGTERM, false, false},
-                                           SignalCase{SIGHUP, false, false}, SignalCase{SIGINT, true, false},
-                                           SignalCase{SIGTERM, true, false}, SignalCase{SIGHUP, true, false},
+                                           SignalCase{SIGHUP, false, false}, SignalCase{SIGQUIT, false, false},
+                                           SignalCase{SIGINT, true, false}, SignalCase{SIGTERM, true, false},
+                                           SignalCase{SIGHUP, true, false}, SignalCase{SIGQUIT, true, false},
                                            SignalCase{SIGINT, true, true}),
                          [](const auto& info) { return SignalCaseName(info.param); });
 
@@ -198,8 +199,55 @@ TEST_P(SignalsDuringTheSetUpScreens, GiveTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, SignalsDuringTheSetUpScreens,
                          ::testing::Values(SignalCase{SIGINT, true, false}, SignalCase{SIGTERM, true, false},
-                                           SignalCase{SIGHUP, true, false}, SignalCase{SIGINT, true, true}),
+                                           SignalCase{SIGHUP, true, false}, SignalCase{SIGQUIT, true, false},
+                                           SignalCase{SIGINT, true, true}),
                          [](const auto& info) { return SignalCaseName(info.param); });
+
+// A stop while the set-up screens wait gives the terminal back to the shell (SIGTSTP, as
+// Ctrl-Z sends it; SIGSTOP cannot be caught and leaves it raw); the shell puts it in line
+// mode as it takes it; on SIGCONT the screens take it again and are drawn again, and keys
+// work as before.
+class StopAndContinueDuringTheSetUpScreens : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopAndContinueDuringTheSetUpScreens, TakeTheTerminalAgainAndRedraw) {
+  const int stop = GetParam();
+  test::DataDir dir;
+  test::ChildProcess child(dir.path, kFixedRun + " --realtime --screenshot 1=mark.png --trace t.json", true);
+  ASSERT_TRUE(child.WaitForOutput("Select Sound Card"));
+  child.Signal(stop);
+  ASSERT_TRUE(child.WaitUntilStopped());
+  if (stop == SIGTSTP) {
+    EXPECT_TRUE(test::TerminalIsCooked(child.TerminalNow()));
+    EXPECT_TRUE(test::CursorLeftShown(child.output()));
+  }
+  child.SetTerminal(child.initial_terminal());  // the shell's line mode
+  child.ClearOutput();
+  child.Signal(SIGCONT);
+  ASSERT_TRUE(child.WaitForOutput("Select Sound Card"));  // drawn again
+  const termios raw = child.TerminalNow();
+  EXPECT_FALSE(raw.c_lflag & ICANON);
+  EXPECT_FALSE(raw.c_lflag & ECHO);
+  child.Type("\x1b");  // read one key at a time again: cancels the screens
+  ASSERT_TRUE(child.WaitForFile("mark.png"));
+  const test::ChildEnd end = EndBySignal(child, SignalCase{SIGTERM, true, false}, dir.File("t.json"), "RunTitle");
+  ExpectTheTerminalAsItWas(child, end);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, StopAndContinueDuringTheSetUpScreens, ::testing::Values(SIGTSTP, SIGSTOP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A signal ignored when the run starts (nohup ignores SIGHUP) stays ignored: the run goes on
+// past it, and another signal still ends it.
+TEST(WaysOut, ASignalIgnoredAtStartStaysIgnored) {
+  test::DataDir dir;
+  test::ChildProcess child(dir.path, kFixedRun + " --realtime --screenshot 1=mark.png --screenshot 2=later.png --trace t.json",
+                           false, {}, {SIGHUP});
+  ASSERT_TRUE(child.WaitForFile("mark.png"));
+  child.Signal(SIGHUP);
+  ASSERT_TRUE(child.WaitForFile("later.png"));
+  const test::ChildEnd end = EndBySignal(child, SignalCase{SIGTERM, false, false}, dir.File("t.json"), "RunTitle");
+  EXPECT_EQ(end.output, "\n");
+}
 
 // The recorder closes its file after the exit handler has run, whatever ended the run: a
 // signal leaves a whole recording up to the end, both streams as long (to an AAC frame).

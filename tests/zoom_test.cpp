@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "data/chunks.h"
 #include "pc/vga.h"
 #include "scene_bench.h"
 #include "scenes/scenes.h"
 #include "scenes/zoom.h"
+
+using namespace show;
 
 namespace {
 

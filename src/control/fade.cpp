@@ -1,8 +1,10 @@
 #include "control/fade.h"
 
-#include "control/exit.h"
+#include "base/exit.h"
 #include "gfx/screen.h"
 #include "pc/ports.h"
+
+namespace show {
 
 void FadeToWhite() {
   for (int step = 0; step < 64; ++step) {
@@ -23,3 +25,5 @@ void FadeToWhite() {
 void Blackout() {
   for (int i = 0; i < 256; ++i) SetColor(i, 0, 0, 0);
 }
+
+}  // namespace show

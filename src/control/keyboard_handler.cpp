@@ -1,7 +1,9 @@
 #include "control/keyboard_handler.h"
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "pc/ports.h"
+
+namespace show {
 
 void KeyboardHandler() {
   uint8_t code = pc::PortIn(0x60);
@@ -12,3 +14,5 @@ void KeyboardHandler() {
   pc::PortOut(0x61, control & 0x7F);
   pc::PortOut(0x20, 0x20);  // end of interrupt
 }
+
+}  // namespace show

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace show {
+
 // The handler of interrupt 9 while the show runs: keeps KeyDown current and does
 // not pass keys on.
 void KeyboardHandler();
+
+}  // namespace show

@@ -1,9 +1,10 @@
 #include "control/program.h"
 
-#include "control/demo_state.h"
-#include "control/exit.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "control/fade.h"
-#include "control/music_clock.h"
+#include "control/show_state.h"
 #include "control/startup.h"
 #include "data/chunks.h"
 #include "kit/player.h"
@@ -12,8 +13,10 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/trace.h"
+#include "scenes/point_cloud.h"
 #include "scenes/scenes.h"
 
+namespace show {
 namespace {
 
 void CallScene(void (*scene)(), const char* name) {
@@ -26,15 +29,6 @@ constexpr const char* kTitleTexts[kTextSlotCount] = {
     "VELDRUM", "VOLDRAM", "MELDORA", "PELDOMA", "VELTOWAN", "FELDRAM",
     "THIS",    "IS",      "A",       "DEMONSTRATION", "VELDORAM", "PRESENTS"};
 
-void FillPointCloud() {
-  pc::Randomize();
-  for (int i = 0; i < 256; ++i) {
-    demo.PointCloud.X[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
-    demo.PointCloud.Y[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
-    demo.PointCloud.Z[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
-  }
-}
-
 void MeasureTitleTexts() {
   for (int i = 0; i < kTextSlotCount; ++i) SetTextSlot(i, kTitleTexts[i]);
   MeasureTextSlots(kTextSlotCount);
@@ -45,10 +39,7 @@ void ShowOpeningPicture() {
   LoadChunk(kDataFileName, kOpeningPalette.offset, demo.WorkBufferB, 0, kOpeningPalette.size);
   WaitForPosition(2, 0);
   PresentFrame();  // every colour is still white
-  for (int i = 0; i < 256; ++i) {
-    SetColor(i, demo.WorkBufferB[static_cast<uint16_t>(3 * i)], demo.WorkBufferB[static_cast<uint16_t>(3 * i + 1)],
-             demo.WorkBufferB[static_cast<uint16_t>(3 * i + 2)]);
-  }
+  SetPaletteFrom(demo.WorkBufferB.data());
   WaitMillis(3000);
 }
 
@@ -56,7 +47,7 @@ void ShowOpeningPicture() {
 
 void ResetProgram() {
   kit::PlayerClose();
-  ResetShowState();
+  show_state = ShowState{};
 }
 
 void ProgramEntry() {
@@ -65,6 +56,7 @@ void ProgramEntry() {
   SetGraphicsMode();
   CallScene(LoadFont, "LoadFont");
   SetPalette();
+  pc::Randomize();
   FillPointCloud();
   MeasureTitleTexts();
   ClearFrame();
@@ -94,3 +86,5 @@ void ProgramEntry() {
   CallScene(RunFinale, "RunFinale");
   EndRun(0);
 }
+
+}  // namespace show

@@ -3,57 +3,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
+#include "base/music_clock.h"
+#include "control/exit_handler.h"
 #include "control/keyboard_handler.h"
-#include "control/music_clock.h"
 #include "pc/dos_exit.h"
-#include "pc/dos_memory.h"
 #include "pc/interrupts.h"
 
-namespace {
-
-constexpr uint16_t kBlockParagraphs = 4096;  // 65536 bytes
-constexpr uint16_t kFontParagraphs = 625;    // 10000 bytes
-
-uint16_t Allocate(uint16_t paragraphs, pc::Block* block) {
-  uint16_t segment = pc::DosAllocate(paragraphs);
-  *block = segment ? pc::SegmentBlock(segment) : pc::Block();
-  return segment;
-}
-
-void Release(uint16_t* segment, pc::Block* block) {
-  if (*segment) pc::DosFree(*segment);
-  *segment = 0;
-  *block = pc::Block();
-}
-
-}  // namespace
-
-void EndRunOutOfMemory() {
-  demo.OutOfMemory = 1;
-  // The design ended this run with 0; DOS's own error number for it tells a
-  // caller that the show did not run.
-  EndRun(kNotEnoughMemoryExitCode);
-}
-
-void AllocateBlocks() {
-  // A refused request leaves its segment at 0 and the next is still made.
-  demo.screen_segment = Allocate(kBlockParagraphs, &demo.ScreenBuffer);
-  demo.font_segment = Allocate(kFontParagraphs, &demo.FontBuffer);
-  demo.work_a_segment = Allocate(kBlockParagraphs, &demo.WorkBufferA);
-  demo.work_b_segment = Allocate(kBlockParagraphs, &demo.WorkBufferB);
-  if (!demo.screen_segment || !demo.font_segment || !demo.work_a_segment || !demo.work_b_segment) {
-    EndRunOutOfMemory();
-  }
-}
-
-void FreeBlocks() {
-  Release(&demo.work_b_segment, &demo.WorkBufferB);
-  Release(&demo.work_a_segment, &demo.WorkBufferA);
-  Release(&demo.font_segment, &demo.FontBuffer);
-  Release(&demo.screen_segment, &demo.ScreenBuffer);
-}
+namespace show {
 
 void BuildTables() {
   for (int y = 0; y < 200; ++y) demo.RowOffset[y] = static_cast<uint16_t>(y * 320);
@@ -86,3 +44,5 @@ void StartUp() {
 
   music = MusicClockState{};
 }
+
+}  // namespace show

@@ -1,13 +1,13 @@
 // Start-up: the memory blocks, the shared tables, the music and the keyboard.
 #pragma once
 
+namespace show {
+
 // The module the show plays, read at start-up from DOS's current directory.
 constexpr const char* kModuleFileName = "vexa.s3m";
 
 void StartUp();
-void AllocateBlocks();
-void FreeBlocks();
+// RowOffset, SinTable and CosTable.
 void BuildTables();
 
-// A scene's own block was refused: "Not enough memory." and the end of the run.
-[[noreturn]] void EndRunOutOfMemory();
+}  // namespace show

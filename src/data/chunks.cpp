@@ -3,9 +3,10 @@
 #include <array>
 #include <cstdio>
 
-#include "control/exit.h"
+#include "base/exit.h"
 #include "pc/dos_file.h"
 
+namespace show {
 namespace {
 
 constexpr std::array<const Chunk*, 12> kChunks = {
@@ -51,3 +52,5 @@ void LoadChunk(const char* file_name, uint32_t offset, pc::Block dest, uint16_t 
 void LoadChunk(const char* file_name, uint32_t offset, uint8_t* dest, uint16_t count) {
   ReadChunk(file_name, offset, count, [&](uint32_t handle) { return pc::DosReadInto(handle, dest, count); });
 }
+
+}  // namespace show

@@ -6,6 +6,8 @@
 
 #include "pc/memory_block.h"
 
+namespace show {
+
 constexpr const char* kDataFileName = "moltra.dat";
 constexpr uint32_t kDataFileMinimumSize = 420383;
 
@@ -38,3 +40,5 @@ void LoadChunk(const char* file_name, uint32_t offset, pc::Block dest, uint16_t 
 void LoadChunk(const char* file_name, uint32_t offset, uint8_t* dest, uint16_t count);
 
 constexpr int kShortReadError = 100;
+
+}  // namespace show

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
 #include "data/chunks.h"
 
-FontState font;
-
+namespace show {
 namespace {
 
 // A font the glyph code cannot draw without reading or writing past its blocks.
@@ -102,3 +101,9 @@ void MeasureTextSlots(int count) {
     demo.TextWidths[i] = demo.TextWidths[kEndColumnSlot];
   }
 }
+
+void DrawCentredSlot(int slot, int16_t y) {
+  DrawText(CentredPen(demo.TextWidths[slot]), y, demo.TextSlots[slot].data());
+}
+
+}  // namespace show

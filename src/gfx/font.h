@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 
+#include "base/blocks.h"
 #include "pc/memory_block.h"
+
+namespace show {
 
 constexpr int kGlyphCount = 52;
 constexpr int kSpaceWidthGlyph = 32;  // the letter I: a space is as wide as an I and its gap
-constexpr int kFontBufferBytes = 10000;
 // DOS error 13, "invalid data": the exit code of a font chunk whose header breaks
 // the font's limits.
 constexpr int kInvalidDataError = 13;
@@ -21,7 +23,7 @@ struct FontState {
   std::array<uint8_t, 768> FontPalette{};
 };
 
-extern FontState font;
+extern FontState& font;
 
 // Reads the font chunk into WorkBufferA and unpacks it into FontBuffer,
 // GlyphWidths and FontPalette. A header that breaks the font's limits (height or
@@ -45,3 +47,7 @@ int GlyphNumber(uint8_t code);
 void MeasureTextSlots(int count);
 // The pen that centres a text of the measured width on column 159.
 constexpr int16_t CentredPen(uint16_t width) { return static_cast<int16_t>(159 - width / 2); }
+// Draws TextSlots entry slot centred on column 159 by its measured width.
+void DrawCentredSlot(int slot, int16_t y);
+
+}  // namespace show

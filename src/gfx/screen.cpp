@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 #include "gfx/font.h"
 #include "pc/ports.h"
 #include "pc/trace.h"
 #include "pc/vga.h"
+
+namespace show {
 
 void SetGraphicsMode() { pc::BiosSetVideoMode(0x13); }
 
@@ -24,11 +26,13 @@ void SetColor(int index, int red, int green, int blue) {
   pc::PortOut(0x3C9, static_cast<uint8_t>(blue));
 }
 
-void SetPalette() {
-  for (int i = 0; i < 256; ++i) {
-    SetColor(i, font.FontPalette[3 * i], font.FontPalette[3 * i + 1], font.FontPalette[3 * i + 2]);
-  }
+void SetColorFrom(int index, const uint8_t* rgb) { SetColor(index, rgb[0], rgb[1], rgb[2]); }
+
+void SetPaletteFrom(const uint8_t* rgb) {
+  for (int i = 0; i < 256; ++i) SetColorFrom(i, rgb + 3 * i);
 }
+
+void SetPalette() { SetPaletteFrom(font.FontPalette.data()); }
 
 void PresentFrame() {
   // 16000 moves of 32-bit words in ascending order; both start at offset 0.
@@ -38,3 +42,5 @@ void PresentFrame() {
 }
 
 void ClearFrame() { std::fill_n(demo.ScreenBuffer.data(), kFrameBytes, uint8_t{0}); }
+
+}  // namespace show

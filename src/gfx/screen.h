@@ -4,12 +4,18 @@
 
 #include <cstdint>
 
+namespace show {
+
 void SetGraphicsMode();  // BIOS mode 13h: clears video memory, default palette
 void SetTextMode();      // BIOS mode 3: 80x25 text
 // Returns at the start of the next vertical retrace (one under way is let pass).
 void WaitRetrace();
 // One DAC entry; the DAC keeps the low six bits of each component.
 void SetColor(int index, int red, int green, int blue);
+// One DAC entry from three bytes: red, green, blue.
+void SetColorFrom(int index, const uint8_t* rgb);
+// All 256 entries from 768 bytes, entry 0 first.
+void SetPaletteFrom(const uint8_t* rgb);
 // All 256 entries from FontPalette.
 void SetPalette();
 // Copies the 64000-byte frame of ScreenBuffer to video memory.
@@ -18,3 +24,5 @@ void PresentFrame();
 void ClearFrame();
 
 constexpr uint16_t kFrameBytes = 64000;
+
+}  // namespace show

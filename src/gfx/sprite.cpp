@@ -1,6 +1,8 @@
 #include "gfx/sprite.h"
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
+
+namespace show {
 
 void DrawSprite(int16_t x, int16_t y, int16_t width, int16_t height, pc::Block source, uint16_t source_offset) {
   int drawn = width;
@@ -24,3 +26,5 @@ void DrawSprite(int16_t x, int16_t y, int16_t width, int16_t height, pc::Block s
     dst = static_cast<uint16_t>(dst + 320 - drawn);
   }
 }
+
+}  // namespace show

@@ -31,7 +31,7 @@ void AddPlace(std::vector<Place>* places, const std::string& folder, const char*
   places->push_back({folder, what});
 }
 
-constexpr std::array<const char*, 2> kFiles = {kDataFileName, kModuleFileName};
+constexpr std::array<const char*, 2> kFiles = {show::kDataFileName, show::kModuleFileName};
 // What the show would end with: runtime error 2 for the data file, and "MIDAS
 // Error: File does not exist" for the module, which it loads first.
 constexpr std::array<int, 2> kMissingExitCodes = {2, 1};
@@ -60,7 +60,7 @@ std::vector<Place> Places(const std::string& given_folder) {
   std::string program = ProgramFolder();
   if (!program.empty()) {
     AddPlace(&places, program, "beside the program");
-    AddPlace(&places, (fs::path(program) / ".." / "share" / "moltra").lexically_normal().string(),
+    AddPlace(&places, (fs::path(program) / ".." / MOLTRA_INSTALLED_DATA).lexically_normal().string(),
              "the installed data folder");
   }
   AddPlace(&places, fs::current_path(ec).string(), "the current folder");
@@ -93,7 +93,7 @@ DataFolderSearch FindDataFolder(const std::string& given_folder) {
   for (size_t i = 0; i < kFiles.size(); ++i) {
     if (!found_anywhere[i]) search.exit_code = kMissingExitCodes[i];
   }
-  search.message = std::string("the show's data files ") + kDataFileName + " and " + kModuleFileName +
+  search.message = std::string("the show's data files ") + show::kDataFileName + " and " + show::kModuleFileName +
                    " are not together in " + (places.size() == 1 ? "the folder given" : "any place looked in") +
                    ":\n" + looked +
                    "Build them with 'make', install them with 'make install', or name their folder with --data DIR.";

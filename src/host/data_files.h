@@ -11,6 +11,6 @@ struct DataFolderSearch {
 };
 
 // With a folder given (--data), that folder alone; otherwise beside the program,
-// the installed data folder (../share/moltra from the program) and the current
+// the installed data folder (../share/moltra from the program's folder) and the current
 // folder, in that order.
 DataFolderSearch FindDataFolder(const std::string& given_folder);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/when.h"
+#include "pc/dos_memory.h"
 #include "pc/machine_time.h"
 
 struct ScriptedKey {
@@ -30,7 +31,7 @@ struct Options {
   std::vector<Screenshot> screenshots;
   std::string trace_path;
   std::optional<uint32_t> seed;
-  int memory_kb = 512;
+  int memory_kb = pc::kDefaultFreeMemoryKb;
   std::optional<int> time_of_day_s;
   std::string data_folder;  // where moltra.dat and vexa.s3m are; empty: looked for
   std::string record_path;  // .mp4 or .mkv

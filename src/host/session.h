@@ -20,7 +20,8 @@ void RewindScreenshots();
 // Video memory and the DAC as an indexed PNG.
 bool WriteScreenshot(const std::string& path, std::string* error);
 
-// Signals (SIGINT, SIGTERM, SIGHUP) end the run with 128 + the signal number.
+// Signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE) end the run with 128 + the
+// signal number, through the exit chain; those ignored at start stay ignored.
 void InstallSignalHandlers();
 // Ends the run if a signal arrived; called from the host's poll.
 void CheckSignals();

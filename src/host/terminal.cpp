@@ -25,6 +25,7 @@ struct TerminalState {
   bool active = false;
   bool safety_installed = false;
   struct termios saved {};
+  struct termios raw {};             // the set-up screens' modes, taken again after a stop
   int output_fd = STDOUT_FILENO;
   std::string input;                 // bytes read, not yet decoded
   std::vector<uint16_t> cells;       // the screen last shown, for a redraw on resize
@@ -32,6 +33,8 @@ struct TerminalState {
   struct winsize size {};
 };
 TerminalState terminal;
+
+volatile std::sig_atomic_t redraw_pending = 0;  // the program was continued after a stop
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -54,11 +57,41 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
+// A stop (Ctrl-Z, SIGTSTP) gives the terminal back to the shell before the program
+// stops. SIGSTOP cannot be caught, so it is on SIGCONT, whatever stopped the program,
+// that the set-up screens take the terminal again (the shell has put it back in
+// line mode) and are drawn again at the next look for a key.
+void OnStop(int) {
+  if (terminal.active) PutBack();
+  raise(SIGSTOP);
+}
+
+void OnContinue(int) {
+  if (!terminal.active) return;
+  tcsetattr(kInputFd, TCSANOW, &terminal.raw);
+  WriteAll(terminal.output_fd, "\x1b[?25l", 6);
+  redraw_pending = 1;
+}
+
+// Keeps a signal ignored when the program was started with it ignored.
+void CatchUnlessIgnored(int sig, void (*handler)(int)) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  if (old.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
 void InstallSafety() {
   if (terminal.safety_installed) return;
   terminal.safety_installed = true;
   std::atexit(RestoreTerminal);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, OnFatalSignal);
+  CatchUnlessIgnored(SIGTSTP, OnStop);
+  CatchUnlessIgnored(SIGCONT, OnContinue);
 }
 
 void Show() {
@@ -77,12 +110,11 @@ void Begin() {
   struct termios raw = terminal.saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  // Ctrl-C still ends the run through its signal; suspending or quitting would
-  // leave the terminal raw, so those keys are plain keys here.
-  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  // Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals: the first two end the run through
+  // the exit chain, a stop gives the terminal back until the program goes on.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
+  terminal.raw = raw;
   terminal.active = true;
   tcsetattr(kInputFd, TCSANOW, &raw);
   WriteAll(terminal.output_fd, "\x1b[?25l", 6);
@@ -97,8 +129,11 @@ void ReadAvailable() {
 
 uint16_t Key() {
   struct winsize now {};
-  if (ioctl(terminal.output_fd, TIOCGWINSZ, &now) == 0 &&
-      (now.ws_col != terminal.size.ws_col || now.ws_row != terminal.size.ws_row)) {
+  if (redraw_pending) {
+    redraw_pending = 0;
+    Show();  // continued after a stop
+  } else if (ioctl(terminal.output_fd, TIOCGWINSZ, &now) == 0 &&
+             (now.ws_col != terminal.size.ws_col || now.ws_row != terminal.size.ws_row)) {
     Show();  // the terminal was resized
   }
   ReadAvailable();

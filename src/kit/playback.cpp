@@ -11,6 +11,7 @@
 
 #include <deque>
 
+#include "pc/dos_exit.h"
 #include "pc/machine_time.h"
 
 namespace kit {
@@ -25,6 +26,7 @@ struct PlaybackState {
   xmp_context ctx = nullptr;
   bool loaded = false;
   bool playing = false;
+  bool failed = false;     // a frame could not be rendered; none is rendered after it
   bool to_device = false;
   pc::AudioFormat format;
   int bytes_per_frame = 4;
@@ -51,10 +53,14 @@ pc::MachineNs Lead() {
   return pb.to_device && host.audio_lead ? host.audio_lead() : 0;
 }
 
-void RenderFrame() {
-  xmp_play_frame(pb.ctx);
+// False when libxmp renders no frame: it fails one (an order list that names no
+// pattern the module has, say) with an error and no samples. A frame of no samples
+// counts as failed too, or the music would never reach the time asked for.
+bool RenderFrame() {
+  const int r = xmp_play_frame(pb.ctx);
   xmp_frame_info fi{};
   xmp_get_frame_info(pb.ctx, &fi);
+  if (r != 0 || fi.buffer_size < pb.bytes_per_frame) return false;
   PlayerStatus st;
   st.position = static_cast<uint16_t>(fi.pos);
   st.pattern = static_cast<uint16_t>(fi.pattern);
@@ -64,6 +70,15 @@ void RenderFrame() {
   const auto* bytes = static_cast<const uint8_t*>(fi.buffer);
   pb.pending.insert(pb.pending.end(), bytes, bytes + fi.buffer_size);
   pb.rendered += fi.buffer_size / pb.bytes_per_frame;
+  return true;
+}
+
+// The player's error, as the kit reports any: the run ends through the exit chain
+// with exit code 1. Met while that chain stops the music, it ends nothing more: the
+// run is ending already. What was rendered before the failed frame has been delivered.
+void FrameFailed() {
+  pb.failed = true;
+  if (!pc::DosTerminating()) pc::DosTerminate(1, std::string(kPlayerErrorPrefix) + kInvalidModule);
 }
 
 void Deliver(int64_t upto) {
@@ -82,8 +97,14 @@ void RunUntil(pc::MachineNs t) {
   if (!pb.playing) return;
   int64_t now_sample = SamplesBy(t);
   int64_t ahead_sample = SamplesBy(t + Lead());
-  // Render until the frame holding the sample that must be ahead is complete.
-  while (pb.rendered <= ahead_sample) RenderFrame();
+  // Render until the frame holding the sample that must be ahead is complete; every
+  // frame adds samples, so this ends.
+  while (!pb.failed && pb.rendered <= ahead_sample) {
+    if (!RenderFrame()) {
+      Deliver(pb.rendered);
+      FrameFailed();
+    }
+  }
   Deliver(ahead_sample);
   while (pb.frames.size() > 1 && pb.frames[1].first_sample <= now_sample) pb.frames.pop_front();
   pb.status = pb.frames.front().status;
@@ -109,7 +130,7 @@ bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error) {
   }
   int r = xmp_load_module_from_memory(pb.ctx, bytes.data(), static_cast<long>(bytes.size()));
   if (r != 0) {
-    *error = "Invalid module file";
+    *error = kInvalidModule;
     return false;
   }
   pb.loaded = true;
@@ -126,10 +147,6 @@ void PlaybackUnload() {
 }
 
 bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* error) {
-  if (!pb.loaded) {
-    *error = "Module not loaded";
-    return false;
-  }
   int flags = 0;
   if (format.bits == 8) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
   if (format.channels == 1) flags |= XMP_FORMAT_MONO;
@@ -144,8 +161,13 @@ bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* e
   pb.rendered = pb.delivered = 0;
   pb.pending.clear();
   pb.frames.clear();
+  pb.failed = false;
+  if (!RenderFrame()) {
+    xmp_end_player(pb.ctx);
+    *error = kInvalidModule;
+    return false;
+  }
   pb.playing = true;
-  RenderFrame();
   pb.status = pb.frames.front().status;
   pc::AttachTimedDevice(pc::kSlotMusic, pc::TimedDevice{NextEvent, RunUntil});
   RunUntil(pc::Now());

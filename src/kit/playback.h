@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/player_status.h"
@@ -10,10 +11,15 @@
 
 namespace kit {
 
+// The kit's error lines: "MIDAS Error: " and what failed.
+inline constexpr std::string_view kPlayerErrorPrefix = "MIDAS Error: ";
+inline constexpr const char* kInvalidModule = "Invalid module file";
+
 // Loads a module from its bytes; false (with a message) when libxmp cannot.
 bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error);
 void PlaybackUnload();
-// Starts the loaded module at the current machine time in the given format.
+// Starts the loaded module (only after PlaybackLoad succeeded) at the current
+// machine time in the given format.
 bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* error);
 void PlaybackStop();
 bool PlaybackPlaying();

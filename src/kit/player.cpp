@@ -13,9 +13,7 @@ namespace kit {
 
 const ModulePlayer PlayerS3M{"Scream Tracker 3"};
 
-struct Module {
-  bool loaded = false;
-};
+struct Module {};  // the kit holds one
 
 namespace {
 
@@ -23,7 +21,6 @@ constexpr uint32_t kMaxModuleBytes = 8u << 20;
 constexpr uint32_t kSignatureOffset = 44;
 
 struct KitState {
-  bool initialized = false;
   bool device_open = false;
   Module module;
   bool module_loaded = false;
@@ -39,13 +36,12 @@ void CloseKit() {
     if (host.audio_close) host.audio_close();
     kit_state.device_open = false;
   }
-  kit_state.initialized = false;
 }
 
 // The error stop: the kit closes itself and the program ends.
 [[noreturn]] void ErrorStop(const std::string& message) {
   CloseKit();
-  pc::DosTerminate(1, "MIDAS Error: " + message);
+  pc::DosTerminate(1, std::string(kPlayerErrorPrefix) + message);
 }
 
 // Reads a whole file through DOS; the DOS error number on failure.
@@ -83,7 +79,6 @@ void PlayerInit() {
   }
   // An output that cannot be opened leaves the music running silently.
   if (!kit_state.device_open) s.card = static_cast<int>(SoundCards().size()) - 1;
-  kit_state.initialized = true;
 }
 
 Module* PlayerLoadModule(const char* file_name, const ModulePlayer* player, InstrumentCallback callback) {
@@ -95,12 +90,11 @@ Module* PlayerLoadModule(const char* file_name, const ModulePlayer* player, Inst
   if (error) ErrorStop("Unable to read file");
   if (bytes.size() > kMaxModuleBytes || bytes.size() < kSignatureOffset + 4 ||
       std::string(bytes.begin() + kSignatureOffset, bytes.begin() + kSignatureOffset + 4) != "SCRM") {
-    ErrorStop("Invalid module file");
+    ErrorStop(kInvalidModule);
   }
   std::string message;
   if (!PlaybackLoad(bytes, &message)) ErrorStop(message);
   kit_state.module_loaded = true;
-  kit_state.module.loaded = true;
   return &kit_state.module;
 }
 
@@ -130,7 +124,6 @@ void PlayerFreeModule(Module* module) {
   if (!kit_state.module_loaded) return;
   PlaybackUnload();
   kit_state.module_loaded = false;
-  kit_state.module.loaded = false;
 }
 
 void PlayerClose() { CloseKit(); }

@@ -21,7 +21,6 @@ constexpr uint16_t TextCell(uint8_t character, uint8_t attribute) {
   return static_cast<uint16_t>(attribute << 8 | character);
 }
 constexpr uint8_t CellCharacter(uint16_t cell) { return static_cast<uint8_t>(cell); }
-constexpr uint8_t CellAttribute(uint16_t cell) { return static_cast<uint8_t>(cell >> 8); }
 
 // Everything is clipped to the screen.
 void FillText(TextScreen& screen, int x, int y, int width, int height, uint8_t character, uint8_t attribute);

@@ -77,12 +77,6 @@ int DosBlocksInUse() {
                                         [](const DosBlock& b) { return b.segment != 0; }));
 }
 
-uint32_t DosFreeParagraphs() {
-  uint32_t used = 0;
-  for (const DosBlock& b : dos_memory.blocks) used += b.paragraphs;
-  return dos_memory.arena_paragraphs - used;
-}
-
 void ResetDosMemory(int free_kb) {
   dos_memory = DosMemoryState{};
   uint32_t paragraphs = static_cast<uint32_t>(std::clamp(free_kb, 0, 640)) * 64;

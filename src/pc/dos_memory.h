@@ -25,7 +25,6 @@ bool DosFree(uint16_t segment);
 Block SegmentBlock(uint16_t segment);
 
 int DosBlocksInUse();
-uint32_t DosFreeParagraphs();
 
 void ResetDosMemory(int free_kb);
 

@@ -1,8 +1,11 @@
 // The seam between the emulated PC and the program that hosts it.
 //
 // A host (a window, or the headless test bench) fills in these hooks; the machine
-// calls them and never touches a window, a file or the wall clock itself. Every
-// hook is optional: an empty one does nothing.
+// calls them and never touches a window, a sound device, a terminal or the wall
+// clock itself. The one resource of the host it reaches directly is the file
+// system: the DOS file functions (pc/dos_file.h) open and read the files the
+// program names, moltra.dat and the module. Every hook is optional: an empty one
+// does nothing.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +45,6 @@ struct HostHooks {
   // The text screen.
   std::function<void()> console_clear;
   std::function<void(std::string_view line)> console_line;
-  // Text mode was set: the graphics display has ended.
-  std::function<void()> text_mode;
 
   // Sound output. audio_outputs lists the host's outputs by name; audio_open
   // opens one (an index into that list) and returns false when it cannot;

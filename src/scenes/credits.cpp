@@ -2,12 +2,13 @@
 // animation and no music sync. Four role pages under the heading, then a closing
 // page that builds up line by line. The palette is the font's, set by the
 // sequence; the last page stays on the screen when the scene returns.
-#include "control/demo_state.h"
-#include "control/music_clock.h"
+#include "base/demo_state.h"
+#include "base/music_clock.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
 #include "scenes/scenes.h"
 
+namespace show {
 namespace {
 
 enum CreditText {
@@ -45,9 +46,7 @@ constexpr int16_t kHeadingRow = 40;
 
 void Draw(int16_t x, int16_t y, CreditText text) { DrawText(x, y, demo.TextSlots[text].data()); }
 
-void DrawCentred(int16_t y, CreditText text) { Draw(CentredPen(demo.TextWidths[text]), y, text); }
-
-void DrawHeading() { DrawCentred(kHeadingRow, kHeading); }
+void DrawHeading() { DrawCentredSlot(kHeading, kHeadingRow); }
 
 // A role page after the first: heading, role word, one name; up in one piece.
 void ShowRolePage(CreditText role, CreditText name) {
@@ -82,7 +81,7 @@ void RunCredits() {
 
   ClearFrame();
   DrawHeading();
-  DrawCentred(90, kPlayer);
+  DrawCentredSlot(kPlayer, 90);
   PresentFrame();
   WaitMillis(4000);
 
@@ -90,16 +89,15 @@ void RunCredits() {
   PresentFrame();  // blank at once, no wait
 
   // The closing page keeps each line while the next is added.
-  DrawCentred(60, kVeldoram);
+  DrawCentredSlot(kVeldoram, 60);
   PresentFrame();
   WaitMillis(800);
-  DrawCentred(90, kDenies);
+  DrawCentredSlot(kDenies, 90);
   PresentFrame();
   WaitMillis(800);
-  DrawCentred(120, kKnowledge);
+  DrawCentredSlot(kKnowledge, 120);
   PresentFrame();
   WaitMillis(2800);
 }
 
-// The credits keep nothing of their own: their texts live in TextSlots.
-void ResetCreditsState() {}
+}  // namespace show

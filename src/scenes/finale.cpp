@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
-#include "control/music_clock.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "data/chunks.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
@@ -12,8 +12,7 @@
 #include "pc/clock.h"
 #include "scenes/scenes.h"
 
-FinaleState finale;
-
+namespace show {
 namespace {
 
 constexpr int16_t kLogoX = 81, kLogoY = 75, kLogoWidth = 156, kLogoHeight = 47;
@@ -147,4 +146,4 @@ void RunFinale() {
   } while (finale.FinaleFrame != kFinaleFrames);
 }
 
-void ResetFinaleState() { finale = FinaleState{}; }
+}  // namespace show

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace show {
+
 constexpr int kMaxParticles = 2000;
 constexpr int16_t kDeadOriginY = 255;  // OriginY of a particle that has died
 constexpr int16_t kBurstInterval = 63;
@@ -31,7 +33,7 @@ struct FinaleState {
   int16_t BurstCounter = 0;
 };
 
-extern FinaleState finale;
+extern FinaleState& finale;
 
 void BuildFinaleTables();
 void SetRampPalette();
@@ -49,3 +51,5 @@ void MoveParticles();
 void BlurBand();
 // colour into (x, y) and the byte after it, unclipped.
 void PlotPair(int16_t x, int16_t y, uint8_t colour);
+
+}  // namespace show

@@ -1,17 +1,15 @@
 #include "scenes/greetings.h"
 
-#include "control/demo_state.h"
-#include "control/exit.h"
-#include "control/music_clock.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "data/chunks.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
-#include "pc/clock.h"
 #include "scenes/scenes.h"
 #include "scenes/triangle_filler.h"
 
-GreetingsState greetings;
-
+namespace show {
 namespace {
 
 constexpr int kGreetingsTextCount = 10;
@@ -27,10 +25,6 @@ void StepAngles(AngleTriple& angles, int a, int b, int c) {
   angles.A = StepAngle(angles.A, a);
   angles.B = StepAngle(angles.B, b);
   angles.C = StepAngle(angles.C, c);
-}
-
-void DrawCentredText(int slot, int16_t row) {
-  DrawText(CentredPen(demo.TextWidths[slot]), row, demo.TextSlots[slot].data());
 }
 
 void FrameTail() {
@@ -107,11 +101,7 @@ void SetUpGreetings() {
   g.GreetTextTimer = 0;
   g.FloorDrop = 50;
 
-  for (int i = 0; i < 256; ++i) {
-    demo.PointCloud.X[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
-    demo.PointCloud.Y[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
-    demo.PointCloud.Z[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
-  }
+  FillPointCloud();
 
   for (int i = 0; i < kGreetingsTextCount; ++i) SetTextSlot(i, kGreetingsTexts[i]);
   LoadChunk(kDataFileName, kGreetingsPicture.offset, demo.WorkBufferB, 0, kGreetingsPicture.size);
@@ -136,8 +126,8 @@ void GreetingsPhase2Frame() {
   ProjectFloorCorners();
   DrawCloud(0);
   DrawFloor();
-  if (g.GreetTextTimer < 200) DrawCentredText(0, kHeadingRow);
-  if (g.FloorDrop == 0 && g.GreetTextTimer < 180) DrawCentredText(g.GreetTextTimer / 20 + 1, kGreetingRow);
+  if (g.GreetTextTimer < 200) DrawCentredSlot(0, kHeadingRow);
+  if (g.FloorDrop == 0 && g.GreetTextTimer < 180) DrawCentredSlot(g.GreetTextTimer / 20 + 1, kGreetingRow);
 
   g.FloorAngles.B = StepAngle(g.FloorAngles.B, 3);
   StepWindow(g.WindowX, g.WindowStepX, 257);
@@ -167,4 +157,4 @@ void RunGreetings() {
   while (greetings.GreetFrame <= 570) GreetingsPhase3Frame();
 }
 
-void ResetGreetingsState() { greetings = GreetingsState{}; }
+}  // namespace show

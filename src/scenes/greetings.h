@@ -9,6 +9,8 @@
 
 #include "scenes/point_cloud.h"
 
+namespace show {
+
 struct FloorCorner {
   int16_t x, y, z;  // on the plane y = 0
   int32_t u, v;     // in FloorTexture
@@ -20,10 +22,6 @@ constexpr std::array<FloorCorner, 4> kFloorCorners{{
     {-60, 0, -60, 0, 59},
     {60, 0, -60, 59, 59},
 }};
-
-struct ScreenCorner {
-  int16_t x = 0, y = 0;
-};
 
 struct GreetingsState {
   AngleTriple FloorAngles;  // only B moves
@@ -37,7 +35,7 @@ struct GreetingsState {
   uint8_t FloorDrop = 0;  // rows the floor is drawn lower
 };
 
-extern GreetingsState greetings;
+extern GreetingsState& greetings;
 
 constexpr uint16_t kFloorTextureSize = 60;  // FloorTexture's side and stride, at WorkBufferA offset 0
 
@@ -56,3 +54,5 @@ void SetUpGreetings();
 void GreetingsPhase1Frame();
 void GreetingsPhase2Frame();
 void GreetingsPhase3Frame();
+
+}  // namespace show

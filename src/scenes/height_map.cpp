@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 
-HeightMapState height_map;
-
+namespace show {
 namespace {
 
 // Entries 1..59 (entry 0 is never read). 1 keeps the plain mean, 0 raises it.
@@ -66,4 +65,4 @@ void BuildHeightMap() {
   Subdivide(0, 0, 256, 256);
 }
 
-void ResetHeightMapState() { height_map = HeightMapState{}; }
+}  // namespace show

@@ -10,12 +10,14 @@
 
 #include <cstdint>
 
+namespace show {
+
 struct HeightMapState {
   uint8_t DisplacementIndex = 0;  // 1..59 once the build has started
   uint32_t heights_drawn = 0;     // DisplacedHeight calls since the last build, for the record
 };
 
-extern HeightMapState height_map;
+extern HeightMapState& height_map;
 
 constexpr uint8_t kMinHeight = 35;
 constexpr uint8_t kMaxHeight = 250;
@@ -31,4 +33,4 @@ uint8_t DisplacedHeight(uint16_t sum, uint16_t size, int16_t divisor);
 // The byte offset of cell (x, y).
 constexpr uint16_t HeightMapCell(uint16_t x, uint16_t y) { return static_cast<uint16_t>(256 * y + x); }
 
-void ResetHeightMapState();
+}  // namespace show

@@ -1,17 +1,15 @@
 #include "scenes/mirror.h"
 
-#include "control/demo_state.h"
-#include "control/exit.h"
-#include "control/music_clock.h"
-#include "control/startup.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "data/chunks.h"
 #include "gfx/screen.h"
-#include "pc/dos_memory.h"
 #include "pc/vga.h"
 #include "scenes/scenes.h"
 
-MirrorState mirror;
-
+namespace show {
 namespace {
 
 constexpr int kBandTop = 40, kBandBottom = 160;
@@ -135,10 +133,8 @@ void EdgedSweepStep() {
 }
 
 void RunMirror() {
-  mirror.symmetric_segment = pc::DosAllocate(kSymmetricParagraphs);
-  if (mirror.symmetric_segment == 0) EndRunOutOfMemory();
   // Not cleared: the bytes the build does not write keep what the block held.
-  mirror.SymmetricPicture = pc::SegmentBlock(mirror.symmetric_segment);
+  TakeSceneBlock(&mirror.symmetric_segment, &mirror.SymmetricPicture);
   LoadChunk(kDataFileName, kMirrorPicture.offset, demo.WorkBufferB, 0, kMirrorPicture.size);
   MirrorLetterbox();
   BuildFlippedPicture();
@@ -159,10 +155,8 @@ void RunMirror() {
   while (mirror.DownRow != 160) SweepStep(15);
   while (mirror.DownRow != 200) EdgedSweepStep();
 
-  pc::DosFree(mirror.symmetric_segment);
-  mirror.symmetric_segment = 0;
-  mirror.SymmetricPicture = pc::Block();
+  ReturnBlock(&mirror.symmetric_segment, &mirror.SymmetricPicture);
   SetColor(0, 9, 0, 18);
 }
 
-void ResetMirrorState() { mirror = MirrorState{}; }
+}  // namespace show

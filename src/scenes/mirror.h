@@ -7,8 +7,9 @@
 
 #include "pc/memory_block.h"
 
+namespace show {
+
 constexpr int kMirrorXorFrames = 284;
-constexpr uint16_t kSymmetricParagraphs = 4096;  // 65536 bytes
 
 struct MirrorState {
   uint16_t symmetric_segment = 0;  // the scene's own DOS block; 0 while not held
@@ -18,7 +19,7 @@ struct MirrorState {
   int16_t DownRow = 0, UpRow = 0;  // the frame count in the XOR phase; the sweep lines after it
 };
 
-extern MirrorState mirror;
+extern MirrorState& mirror;
 
 void SetMirrorPalette();
 
@@ -31,3 +32,5 @@ void DrawXorBand();  // rows 40..160 of video memory from the three pictures
 void MirrorXorFrame();
 void SweepStep(uint8_t colour);
 void EdgedSweepStep();
+
+}  // namespace show

@@ -1,15 +1,14 @@
 #include "scenes/plane.h"
 
-#include "control/demo_state.h"
-#include "control/exit.h"
-#include "control/music_clock.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "data/chunks.h"
 #include "gfx/screen.h"
 #include "pc/clock.h"
 #include "scenes/scenes.h"
 
-PlaneState plane;
-
+namespace show {
 namespace {
 
 constexpr int16_t kPlaneScale = 200;
@@ -140,4 +139,4 @@ void RunPlane() {
   }
 }
 
-void ResetPlaneState() { plane = PlaneState{}; }
+}  // namespace show

@@ -11,12 +11,10 @@
 #include "pc/memory_block.h"
 #include "scenes/point_cloud.h"
 
+namespace show {
+
 struct PlanePoint {
   int16_t x = 0, y = 0, z = 0;
-};
-
-struct ScreenCorner {
-  int16_t x = 0, y = 0;
 };
 
 using QuadCorners = std::array<ScreenCorner, 4>;  // top left, top right, bottom left, bottom right
@@ -41,7 +39,7 @@ struct PlaneState {
   uint16_t PlaneFrame = 0;
 };
 
-extern PlaneState plane;
+extern PlaneState& plane;
 
 // Set-up: the start values, TileOrigin, RevealOrder and the texture.
 void SetUpPlane();
@@ -56,3 +54,5 @@ void MapQuadTexture(pc::Block texture, uint16_t stride, const QuadCorners& corne
 void FillTile(uint16_t offset, uint16_t width, uint16_t height, uint8_t colour);
 // RevealOrder: a random permutation of TileOrigin from the run's generator.
 void DrawRevealOrder();
+
+}  // namespace show

@@ -1,8 +1,9 @@
 #include "scenes/point_cloud.h"
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
+#include "pc/clock.h"
 
-ProjectedPointArrays ProjectedPoints;
+namespace show {
 
 int16_t ScaledSum(int p, int q, int r, int s) {
   // Each sum is formed in 32 bits: a 16-bit sum wraps for points far from the
@@ -39,6 +40,14 @@ void ProjectPointCloud(uint8_t a, uint8_t b, uint8_t c) {
   }
 }
 
+void FillPointCloud() {
+  for (int i = 0; i < 256; ++i) {
+    demo.PointCloud.X[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
+    demo.PointCloud.Y[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
+    demo.PointCloud.Z[i] = static_cast<int16_t>(static_cast<int>(pc::Random(180)) - 90);
+  }
+}
+
 void PlotPointCloud(int32_t top) {
   for (int i = 0; i < 256; ++i) {
     int32_t x = ProjectedPoints.X[i], y = ProjectedPoints.Y[i];
@@ -49,4 +58,4 @@ void PlotPointCloud(int32_t top) {
   }
 }
 
-void ResetPointCloudState() { ProjectedPoints = ProjectedPointArrays{}; }
+}  // namespace show

@@ -2,6 +2,8 @@
 // returns, or ends the run.
 #pragma once
 
+namespace show {
+
 void RunTitle();
 void RunPlane();
 void RunMirror();
@@ -12,16 +14,4 @@ void RunWarp();
 void RunCredits();
 void RunFinale();
 
-// Every scene's state back to its start-of-program zero (for tests that run the
-// show more than once in one process). Each scene file defines its own.
-void ResetSceneState();
-void ResetTitleState();
-void ResetPlaneState();
-void ResetMirrorState();
-void ResetZoomState();
-void ResetGreetingsState();
-void ResetVoxelState();
-void ResetWarpState();
-void ResetCreditsState();
-void ResetFinaleState();
-
+}  // namespace show

@@ -1,32 +1,27 @@
 #include "scenes/title.h"
 
-#include "control/demo_state.h"
-#include "control/exit.h"
-#include "control/music_clock.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
 #include "scenes/scenes.h"
 
-TitleState title;
-
+namespace show {
 namespace {
 
 constexpr int kGroupNameSlot = 10;
 constexpr int kSecondLineSlot = 11;
 
-void DrawCentred(int slot, int16_t y) {
-  DrawText(CentredPen(demo.TextWidths[slot]), y, demo.TextSlots[slot].data());
-}
-
 void TitleFrameStep() {
   ProjectPointCloud(title.TitleAngles.A, title.TitleAngles.B, title.TitleAngles.C);
   PlotPointCloud(0);
   if (title.TitleStage == 0) {
-    DrawCentred(title.WordTimer / 20, kTitleWordRow);
+    DrawCentredSlot(title.WordTimer / 20, kTitleWordRow);
   } else {
-    DrawCentred(kGroupNameSlot, kTitleWordRow);
+    DrawCentredSlot(kGroupNameSlot, kTitleWordRow);
   }
-  if (title.TitleStage == 2) DrawCentred(kSecondLineSlot, kTitleSecondLineRow);
+  if (title.TitleStage == 2) DrawCentredSlot(kSecondLineSlot, kTitleSecondLineRow);
   PresentFrame();
   ClearFrame();
 
@@ -49,4 +44,4 @@ void RunTitle() {
   while (title.TitleStage != 3) TitleFrameStep();
 }
 
-void ResetTitleState() { title = TitleState{}; }
+}  // namespace show

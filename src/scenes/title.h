@@ -6,6 +6,8 @@
 
 #include "scenes/point_cloud.h"
 
+namespace show {
+
 constexpr uint16_t kTitleFrames = 310;
 constexpr int16_t kTitleWordRow = 75;
 constexpr int16_t kTitleSecondLineRow = 110;
@@ -17,4 +19,6 @@ struct TitleState {
   uint16_t TitleFrame = 0;
 };
 
-extern TitleState title;
+extern TitleState& title;
+
+}  // namespace show

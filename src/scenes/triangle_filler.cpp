@@ -2,10 +2,9 @@
 
 #include <utility>
 
-#include "control/demo_state.h"
+#include "base/demo_state.h"
 
-TriangleFillerState triangle_filler;
-
+namespace show {
 namespace {
 
 struct Vertex {
@@ -105,4 +104,4 @@ void FillTexturedTriangle(pc::Block texture, uint16_t texture_offset, uint16_t s
   for (int32_t y = a.y; y <= c.y; ++y) FillSpan(texture, texture_offset, stride, y, drop);
 }
 
-void ResetTriangleFillerState() { triangle_filler = TriangleFillerState{}; }
+}  // namespace show

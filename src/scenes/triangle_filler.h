@@ -15,6 +15,8 @@
 
 #include "pc/memory_block.h"
 
+namespace show {
+
 struct TriangleFillerState {
   // Per screen row, integer parts (0..255) of the edges' x, u and v: the long edge
   // runs from the top vertex to the bottom one, the short edges through the middle.
@@ -22,7 +24,7 @@ struct TriangleFillerState {
   std::array<uint16_t, 200> ShortEdgeX{}, ShortEdgeU{}, ShortEdgeV{};
 };
 
-extern TriangleFillerState triangle_filler;
+extern TriangleFillerState& triangle_filler;
 
 struct ScreenVertex {
   int32_t x, y;
@@ -37,4 +39,4 @@ void FillTexturedTriangle(pc::Block texture, uint16_t texture_offset, uint16_t s
                           ScreenVertex p1, ScreenVertex p2, TextureVertex t0, TextureVertex t1,
                           TextureVertex t2, uint8_t drop);
 
-void ResetTriangleFillerState();
+}  // namespace show

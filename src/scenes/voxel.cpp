@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
-#include "control/music_clock.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "gfx/screen.h"
 #include "pc/ports.h"
 #include "pc/vga.h"
 #include "scenes/height_map.h"
 #include "scenes/scenes.h"
 
-VoxelState voxel;
-
+namespace show {
 namespace {
 
 constexpr int kDepthRows = 56;
@@ -119,4 +118,4 @@ void RunVoxel() {
   for (const Phase& phase : kPhases) Fly(phase);
 }
 
-void ResetVoxelState() { voxel = VoxelState{}; }
+}  // namespace show

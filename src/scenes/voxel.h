@@ -7,13 +7,15 @@
 #include <array>
 #include <cstdint>
 
+namespace show {
+
 struct VoxelState {
   int16_t CameraX = 0, CameraZ = 0;  // map coordinates
   uint8_t CameraHeight = 0;          // added into every projection: larger puts the terrain lower
   std::array<uint8_t, 320> OcclusionRows{};  // topmost screen row drawn in each column; 200 = none
 };
 
-extern VoxelState voxel;
+extern VoxelState& voxel;
 
 // The strip holds screen rows 100..199; video row 35 is where its first row lands.
 constexpr int kStripTopRow = 100;
@@ -24,3 +26,5 @@ constexpr uint16_t kStripVideoOffset = 11200;
 // left cleared.
 void RenderLandscape(int16_t camera_x, int16_t camera_z);
 void SetVoxelPalette();
+
+}  // namespace show

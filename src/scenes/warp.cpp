@@ -2,21 +2,18 @@
 
 #include <algorithm>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
-#include "control/music_clock.h"
-#include "control/startup.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "data/chunks.h"
 #include "gfx/screen.h"
-#include "pc/dos_memory.h"
 #include "pc/vga.h"
 #include "scenes/scenes.h"
 
-WarpState warp;
-
+namespace show {
 namespace {
 
-constexpr uint16_t kBlockParagraphs = 4096;  // 65536 bytes
 constexpr int kPictureWidth = 320, kTextureWidth = 256, kTextureRows = 200;
 constexpr uint16_t kTextureBytes = 64000;  // rows 0..249; 250..255 are not rebuilt
 constexpr uint8_t kPhaseStep = 6;
@@ -64,9 +61,7 @@ void LookUpFrame() {
 }
 
 void RunWarp() {
-  warp.segment = pc::DosAllocate(kBlockParagraphs);
-  if (warp.segment == 0) EndRunOutOfMemory();
-  warp.WarpTableHigh = pc::SegmentBlock(warp.segment);
+  TakeSceneBlock(&warp.segment, &warp.WarpTableHigh);
   std::fill_n(demo.WorkBufferB.data(), 65536, uint8_t{0});
   LoadChunk(kDataFileName, kWarpTableHigh.offset, warp.WarpTableHigh, 0, kWarpTableHigh.size);
   LoadChunk(kDataFileName, kWarpTableLow.offset, demo.ScreenBuffer, 0, kWarpTableLow.size);
@@ -86,9 +81,7 @@ void RunWarp() {
     ++warp.WarpFrame;
     SyncFrame();
   }
-  pc::DosFree(warp.segment);
-  warp.segment = 0;
-  warp.WarpTableHigh = pc::Block();
+  ReturnBlock(&warp.segment, &warp.WarpTableHigh);
 }
 
-void ResetWarpState() { warp = WarpState{}; }
+}  // namespace show

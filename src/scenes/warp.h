@@ -13,6 +13,8 @@
 
 #include "pc/memory_block.h"
 
+namespace show {
+
 struct WarpState {
   uint16_t segment = 0;  // the scene's block, 0 when not held
   pc::Block WarpTableHigh;
@@ -21,7 +23,7 @@ struct WarpState {
   uint16_t WarpFrame = 0;
 };
 
-extern WarpState warp;
+extern WarpState& warp;
 
 struct PaletteEntry {
   uint8_t red, green, blue;  // 0..63
@@ -35,3 +37,5 @@ constexpr int kWarpFrames = 200;
 void BendTexture();
 // The lookup, offset 63999 down to 0, through the current TextureShift.
 void LookUpFrame();
+
+}  // namespace show

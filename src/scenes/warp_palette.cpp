@@ -1,5 +1,7 @@
 #include "scenes/warp.h"
 
+namespace show {
+
 // Hand-built ramps, most of sixteen steps.
 const std::array<PaletteEntry, 256> WarpPalette = {{
     // 0 black; 1..14 deep blue through violet to a pale pink; 15 black
@@ -49,3 +51,5 @@ const std::array<PaletteEntry, 256> WarpPalette = {{
     {10, 49, 12}, {10, 49, 23}, {10, 49, 34}, {10, 49, 45}, {10, 42, 49}, {10, 31, 49}, {10, 20, 49}, {11, 10, 49},
     {22, 10, 49}, {33, 10, 49}, {44, 10, 49}, {49, 10, 43}, {49, 10, 32}, {49, 10, 21}, {49, 10, 10}, {63, 63, 63},
 }};
+
+}  // namespace show

@@ -1,14 +1,13 @@
 #include "scenes/zoom.h"
 
-#include "control/demo_state.h"
-#include "control/exit.h"
-#include "control/music_clock.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
+#include "base/music_clock.h"
 #include "data/chunks.h"
 #include "gfx/screen.h"
 #include "scenes/scenes.h"
 
-ZoomState zoom;
-
+namespace show {
 namespace {
 
 constexpr int16_t kRestX = 144, kRestY = 84;
@@ -27,12 +26,10 @@ void AddSquare(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t valu
 }
 
 void SetZoomPalette() {
-  const pc::Block b = demo.WorkBufferB;
+  const uint8_t* chunk = demo.WorkBufferB.data();
   for (int i = 0; i < 128; ++i) {
-    const uint8_t r = b[static_cast<uint16_t>(3 * i)], g = b[static_cast<uint16_t>(3 * i + 1)],
-                  bl = b[static_cast<uint16_t>(3 * i + 2)];
-    SetColor(i, r, g, bl);
-    SetColor(255 - i, r, g, bl);
+    SetColorFrom(i, chunk + 3 * i);
+    SetColorFrom(255 - i, chunk + 3 * i);
   }
 }
 
@@ -101,4 +98,4 @@ void RunZoom() {
   } while (!(zoom.ZoomWrapped && zoom.ZoomTime == 30));
 }
 
-void ResetZoomState() { zoom = ZoomState{}; }
+}  // namespace show

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace show {
+
 constexpr int kZoomFrames = 286;
 constexpr int kSquareCount = 4;
 constexpr int16_t kSquareSize = 30;
@@ -20,7 +22,7 @@ struct ZoomState {
   bool ZoomWrapped = false;
 };
 
-extern ZoomState zoom;
+extern ZoomState& zoom;
 
 // Adds value to a width x height rectangle of ScreenBuffer, each sum wrapping at
 // 256. No clipping: the caller keeps the rectangle inside the frame.
@@ -32,3 +34,5 @@ void BuildSquarePaths();
 void AddSquares();      // frame step 1
 void ZoomWindow();      // frame steps 2 and 3: the window copied to WorkBufferA and blown up
 void DrawZoomFrame();
+
+}  // namespace show

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "control/demo_state.h"
 #include "control/program.h"
+#include "control/show_state.h"
 #include "host/options.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   config.time_of_day_s = *options.time_of_day_s;
   config.random_seed = options.seed;
   pc::PowerOn(config);
-  ResetShowState();
+  show::show_state = show::ShowState{};
 
   pc::HostHooks& host = pc::Host();
   host.display_frame = [] {
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
       std::fputc('\n', digest.trace_file);
     }
   };
-  const int exit_code = pc::RunProgram(ProgramEntry);
+  const int exit_code = pc::RunProgram(show::ProgramEntry);
   if (digest.trace_file) std::fclose(digest.trace_file);
   std::printf("exit %d frames %lld %016llx audio_bytes %lld %016llx trace %016llx\n", exit_code,
               static_cast<long long>(digest.frame_count), static_cast<unsigned long long>(digest.frames.value),

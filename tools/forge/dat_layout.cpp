@@ -8,10 +8,11 @@
 #include "data/chunks.h"
 
 namespace forge::dat {
+using namespace ::show;  // the chunk table
 namespace {
 
 struct ChunkMaker {
-  const ::Chunk& chunk;
+  const show::Chunk& chunk;
   Bytes (*make)();
 };
 
@@ -35,12 +36,12 @@ const ChunkMaker kMakers[] = {
 
 // The show's table lies back to back and ends where the file must.
 constexpr bool BackToBack() {
-  constexpr std::array<const ::Chunk*, 13> order = {
+  constexpr std::array<const show::Chunk*, 13> order = {
       &kFontChunk,     &kOpeningPicture, &kOpeningPalette, &kMirrorPicture, &kZoomPalette,
       &kGreetingsPicture, &kUnreadStretch, &kWarpTableHigh, &kWarpTableLow, &kWarpPicture,
       &kFinaleLogo,    &kFinalePalette,  &kPlaneTexture};
   uint32_t end = 0;
-  for (const ::Chunk* c : order) {
+  for (const show::Chunk* c : order) {
     if (c->offset != end) return false;
     end += c->size;
   }

@@ -38,12 +38,16 @@ bool CreateOutput(Container container, const std::string& path, Output* out, std
 
 bool OpenOutput(Container container, const std::string& path, Output* out, std::string* error) {
   AVFormatContext* format = out->format.get();
-  int r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
+  // Always a file of that name: "file:" keeps FFmpeg from reading "12:30.mkv" or
+  // "pipe:1.mkv" as the address of one of its protocols.
+  int r = avio_open(&format->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE);
   if (r < 0) return Fail(error, path + ": cannot write the recording", r);
   Dictionary options;
-  // The index goes to the front once the file is complete, so players and sites
-  // can start playing before the whole file has arrived.
-  if (container == Container::kMp4) options.Set("movflags", "+faststart");
+  // Fragmented: an empty index at the front, then a fragment a key frame (every
+  // 2 s), each whole in itself. A recording cut short (the process killed, the
+  // disk full) plays up to its last whole fragment, and players can start one
+  // before the whole file has arrived.
+  if (container == Container::kMp4) options.Set("movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof");
   r = avformat_write_header(format, &options.dict);
   if (r < 0) return Fail(error, path + ": the file header", r);
   return true;

@@ -10,6 +10,7 @@
 
 #include "host/recorder/audio_track.h"
 #include "host/recorder/container.h"
+#include "host/recorder/partial_file.h"
 #include "host/recorder/progress.h"
 #include "host/recorder/task_queue.h"
 #include "host/recorder/video_track.h"
@@ -23,8 +24,11 @@ namespace {
 // marks waiting for the audio encoder.
 constexpr size_t kScanOutsWaiting = 8;
 constexpr size_t kAudioWaiting = 256;
+constexpr uint8_t kTextMode = 3;
 
 struct RecorderState {
+  PartialFile file;
+  bool show_seen = false;  // a display frame in a graphics mode was recorded
   Output out;
   VideoTrack video;
   AudioTrack audio;
@@ -70,6 +74,7 @@ void EncodeAudioUntil(pc::MachineNs now) {
 
 void OnDisplayFrame() {
   if (!rec || rec->failed) return;
+  if (pc::Vga().mode != kTextMode) rec->show_seen = true;
   std::shared_ptr<uint32_t[]> scan(new uint32_t[pc::kScanWidth * pc::kScanLines]);
   pc::ScanOutFrame(scan.get());
   int64_t retrace = pc::Vga().frames_scanned;
@@ -109,10 +114,6 @@ bool Open(Container container, const std::string& path, FrameRate rate, std::str
 
 // Both streams end with the last display frame.
 bool Close(std::string* error) {
-  rec->picture_queue->Finish();
-  rec->video_queue->Finish();
-  rec->audio_queue->Finish();
-  if (rec->failed) return false;
   int64_t frames = rec->video.frames;
   if (!FinishVideo(&rec->out, &rec->video, error)) return false;
   return FinishAudio(&rec->out, &rec->audio, SamplesInFrames(frames, rec->video.rate, kAudioRateHz), error) &&
@@ -130,8 +131,13 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
     return false;
   }
   rec = std::make_unique<RecorderState>();
+  if (!ClaimPartial(settings.path, &rec->file, error)) {
+    rec.reset();
+    return false;
+  }
   FrameRate rate = settings.fps > 0 ? FrameRate{settings.fps, 1} : kRetraceRate;
-  if (!Open(*container, settings.path, rate, error)) {
+  if (!Open(*container, rec->file.partial, rate, error)) {
+    DiscardPartial(&rec->file);
     rec.reset();
     return false;
   }
@@ -147,13 +153,34 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
 bool FinishRecorder(std::string* error) {
   if (!rec) return true;
   EndProgress(rec->progress);
+  rec->picture_queue->Finish();
+  rec->video_queue->Finish();
+  rec->audio_queue->Finish();
+  bool ok = true;
   std::string close_error;
-  bool ok = Close(&close_error);
-  if (ok) {
+  if (!rec->show_seen) {
+    // The run ended before the show began (a missing data file, the set-up screens
+    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
+    avio_closep(&rec->out.format->pb);
+    DiscardPartial(&rec->file);
+    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
+  } else if (rec->failed) {
+    // A write failed (a full disk): the file is closed as it stands, with every
+    // fragment written whole before the failure, and kept under its partial name.
+    avio_closep(&rec->out.format->pb);
+    KeepPartial(&rec->file);
+    *error = "what was recorded before that is kept in " + rec->file.partial;
+    ok = false;
+  } else if (!Close(&close_error)) {
+    KeepPartial(&rec->file);
+    *error = rec->file.partial + " is incomplete: " + close_error;
+    ok = false;
+  } else if (!CommitPartial(&rec->file, &close_error)) {
+    *error = close_error;
+    ok = false;
+  } else {
     double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
     std::fprintf(stderr, "%s\n", Summary(rec->progress, rec->video.frames, seconds, pc::Now()).c_str());
-  } else {
-    *error = rec->progress.path + " is incomplete: " + (rec->failed ? rec->error : close_error);
   }
   rec.reset();
   return ok;

@@ -4,12 +4,16 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include "host/recorder/picture.h"
+#include "host/enlarge.h"
 #include "pc/vga.h"
 
 namespace recorder {
 namespace {
 
+// The 320x400 scan-out becomes 1280x800 by whole factors, so edges stay as sharp
+// as the VGA drew them: shown at 4:3, each output pixel has a sample aspect of 5:6.
+constexpr int kScaleX = 4;
+constexpr int kScaleY = 2;
 constexpr int kWidth = pc::kScanWidth * kScaleX;   // 1280
 constexpr int kHeight = pc::kScanLines * kScaleY;  // 800
 // A fixed thread count: the encoders' output depends on it, and the same run must
@@ -77,12 +81,12 @@ void ScaleH264(VideoTrack* video, const uint32_t* scan, AVFrame* p) {
   const int src_stride[1] = {pc::kScanWidth * 4};
   AVFrame* yuv = video->yuv.get();
   sws_scale(video->to_yuv.get(), src, src_stride, 0, pc::kScanLines, yuv->data, yuv->linesize);
-  ScalePlane<kScaleX, kScaleY>(yuv->data[0], pc::kScanWidth, pc::kScanLines, yuv->linesize[0], p->data[0],
-                                p->linesize[0]);
+  Enlarge(yuv->data[0], pc::kScanWidth, pc::kScanLines, yuv->linesize[0], kScaleX, kScaleY, p->data[0],
+          p->linesize[0]);
   // Chroma at 640x400: half the output size each way.
   for (int plane = 1; plane < 3; ++plane) {
-    ScalePlane<kScaleX / 2, kScaleY / 2>(yuv->data[plane], pc::kScanWidth, pc::kScanLines, yuv->linesize[plane],
-                                         p->data[plane], p->linesize[plane]);
+    Enlarge(yuv->data[plane], pc::kScanWidth, pc::kScanLines, yuv->linesize[plane], kScaleX / 2, kScaleY / 2,
+            p->data[plane], p->linesize[plane]);
   }
 }
 
@@ -141,8 +145,8 @@ bool MakePicture(VideoTrack* video, int64_t retrace, const uint32_t* scan, Pictu
   if (video->to_yuv) {
     ScaleH264(video, scan, p.get());
   } else {
-    ScalePlane<kScaleX, kScaleY>(scan, pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4,
-                                 reinterpret_cast<uint32_t*>(p->data[0]), p->linesize[0]);
+    Enlarge(scan, pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, kScaleX, kScaleY,
+            reinterpret_cast<uint32_t*>(p->data[0]), p->linesize[0]);
   }
   picture->frame = std::move(p);
   return true;

@@ -14,10 +14,6 @@ struct DisplayLayout {
 
 DisplayLayout ComputeLayout(int output_width, int output_height);
 
-// The 320x400 scan-out enlarged scale_x times across and scale_y times down by
-// repeating each pixel; out holds rows of pitch pixels.
-void EnlargeScanOut(const uint32_t* frame, int scale_x, int scale_y, uint32_t* out, int pitch);
-
 // The window for --scale N is N times 320x240.
 constexpr int kWindowUnitWidth = 320;
 constexpr int kWindowUnitHeight = 240;

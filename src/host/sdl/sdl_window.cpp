@@ -9,6 +9,7 @@
 #include <iostream>
 #include <vector>
 
+#include "host/enlarge.h"
 #include "host/png_writer.h"
 #include "host/sdl/display_layout.h"
 #include "host/wall_clock.h"
@@ -108,8 +109,8 @@ void Present() {
     ScheduleNextPresent();  // try again then, not at once
     return;
   }
-  EnlargeScanOut(w.latest.data(), layout.prescale_width / pc::kScanWidth, layout.prescale_height / pc::kScanLines,
-                 static_cast<uint32_t*>(pixels), pitch / 4);
+  Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, layout.prescale_width / pc::kScanWidth,
+          layout.prescale_height / pc::kScanLines, static_cast<uint32_t*>(pixels), pitch);
   SDL_UnlockTexture(w.prescaled);
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
@@ -204,7 +205,8 @@ void ToggleFullscreen() {
 void SaveWindowScreenshot() {
   const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
-  EnlargeScanOut(w.latest.data(), kShotScaleX, kShotScaleY, shot.data(), width);
+  Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, kShotScaleX, kShotScaleY, shot.data(),
+          width * 4);
   std::string name = FreeScreenshotName(), error;
   if (WriteRgbPng(name, shot.data(), width, height, &error)) {
     std::cerr << "moltra: saved " << name << '\n';

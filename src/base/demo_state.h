@@ -1,6 +1,7 @@
 // The state the whole show shares: the memory blocks, the tables built at start-up,
 // the point cloud, the keys and the title texts. All of it is zero when the
-// program starts, as the scenes rely on.
+// program starts, as the scenes rely on; it lives in the show's state
+// (control/show_state.h).
 #pragma once
 
 #include <array>
@@ -9,6 +10,8 @@
 #include "kit/player.h"
 #include "pc/interrupts.h"
 #include "pc/memory_block.h"
+
+namespace show {
 
 struct PointCloudArrays {
   std::array<int16_t, 256> X{}, Y{}, Z{};
@@ -45,10 +48,9 @@ struct DemoState {
   kit::PlayerStatus* PlayerStatus = nullptr;
 };
 
-extern DemoState demo;
+extern DemoState& demo;
 
 // Copies text into slot i, at most 20 characters.
 void SetTextSlot(int i, const char* text);
 
-// Every piece of the show's state back to its start-of-program zero.
-void ResetShowState();
+}  // namespace show

@@ -1,25 +1,14 @@
-#include "control/exit.h"
+#include "control/exit_handler.h"
 
-#include <cstdio>
-
-#include "control/demo_state.h"
-#include "control/startup.h"
+#include "base/blocks.h"
+#include "base/demo_state.h"
 #include "gfx/screen.h"
+#include "kit/player.h"
 #include "pc/console.h"
 #include "pc/dos_exit.h"
 #include "pc/interrupts.h"
 
-void EndRun(int exit_code) { pc::DosTerminate(exit_code); }
-
-void EndRunWithRuntimeError(int error, const char* place) {
-  char line[200];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %s.", error, place);
-  pc::DosTerminate(error, line);
-}
-
-void EscTest() {
-  if (demo.KeyDown[1] != 0) EndRun(0);
-}
+namespace show {
 
 void ExitHandler() {
   pc::DosUnhookExit(ExitHandler);
@@ -41,3 +30,5 @@ void ExitHandler() {
   if (demo.OutOfMemory) pc::ConsoleWriteLine("Not enough memory.");
   pc::ConsoleWriteLine("");
 }
+
+}  // namespace show

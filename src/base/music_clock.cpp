@@ -1,14 +1,14 @@
-#include "control/music_clock.h"
+#include "base/music_clock.h"
 
 #include <cmath>
 
-#include "control/demo_state.h"
-#include "control/exit.h"
+#include "base/demo_state.h"
+#include "base/exit.h"
 #include "pc/bios_timer.h"
 #include "pc/machine_time.h"
 #include "pc/trace.h"
 
-MusicClockState music;
+namespace show {
 
 int32_t TicksToMillis(int32_t ticks) {
   // A 32-bit integer product, then floating point; std::lround takes halves away from zero.
@@ -29,11 +29,15 @@ void WaitMillis(uint16_t ms) {
   }
 }
 
-static void ReadMusicStatus() {
+namespace {
+
+void ReadMusicStatus() {
   kit::PlayerGetStatus(demo.ActivePlayer, &demo.PlayerStatus);
   music.MusicPosition = demo.PlayerStatus->position;
   music.MusicRow = demo.PlayerStatus->row;
 }
+
+}  // namespace
 
 void SyncFrame() {
   music.PrevMusicClock = music.MusicClock;
@@ -61,3 +65,5 @@ void WaitForPosition(uint16_t p, uint16_t r) {
   }
   pc::TracePosition(music.MusicPosition, music.MusicRow);
 }
+
+}  // namespace show

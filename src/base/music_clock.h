@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace show {
+
 struct MusicClockState {
   uint16_t MusicPosition = 0;
   uint16_t MusicRow = 0;
@@ -11,7 +13,7 @@ struct MusicClockState {
   uint16_t PrevMusicClock = 0;  // MusicClock before the last SyncFrame
 };
 
-extern MusicClockState music;
+extern MusicClockState& music;
 
 // Waits until more than ms milliseconds of BIOS ticks have passed (at least to
 // the next tick), making the Esc test on every poll.
@@ -23,3 +25,5 @@ void WaitForPosition(uint16_t p, uint16_t r);
 
 // The milliseconds that d ticks count as: d * 1000 / 18.2, to the nearest integer.
 int32_t TicksToMillis(int32_t ticks);
+
+}  // namespace show
