@@ -68,8 +68,11 @@ int main(int argc, char** argv) {
   }
   if (!windowed) StartHeadlessHost(options);
   // After the host's hooks: the recorder passes display frames and audio on to them.
+  // A scene's start is known once the run has learned itself; a time at once.
+  pc::MachineNs record_from = 0;
+  if (options.start) record_from = options.start->at ? FrameStartAtOrBefore(*options.start->at) : pc::kNever;
   if (!options.record_path.empty() &&
-      !recorder::StartRecorder({options.record_path, options.record_fps}, &error)) {
+      !recorder::StartRecorder({options.record_path, options.record_fps, record_from}, &error)) {
     std::cerr << "moltra: " << error << '\n';
     if (windowed) EndSdlHost();
     EndSession();
@@ -78,7 +81,11 @@ int main(int argc, char** argv) {
   SeekOptions seek_options;
   seek_options.start = options.start;
   seek_options.end = options.end;
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, SeekHostHooks{});
+  seek_options.span = recorder::SetRecordSpan;
+  // The window is a player: it learns the run for its line and its scene keys.
+  seek_options.learn_run = windowed;
+  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options,
+               windowed ? SdlSeekHooks() : SeekHostHooks{});
   InstallSignalHandlers();
   int exit_code = RunSeekable();
   EndSeeking();

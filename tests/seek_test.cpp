@@ -195,6 +195,7 @@ TEST_F(SeekTest, ForwardAndBackLandOnAStraightRunsMachine) {
       {"the wait for the music before the zoom", FrameStartAtOrBefore((mirror_end + begins.at("RunZoom")) / 2)},
       {"the credits' second page", FrameStartAtOrBefore(begins.at("RunCredits") + Seconds(5.5))},
       {"the title", FrameStartAtOrBefore(begins.at("RunTitle") + Seconds(2))},
+      {"the title's first frame", FrameStartAtOrAfter(begins.at("RunTitle"))},
   };
   for (const Moment& m : moments) {
     Script straight;

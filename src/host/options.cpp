@@ -13,7 +13,6 @@
 namespace {
 
 constexpr pc::MachineNs kDefaultHoldNs = 100000000;  // 0.1 s
-constexpr double kMaxSeconds = 24.0 * 3600;
 
 // One option of the command line. A flag has no value; an option with a value is
 // either a whole number in [min, max] (what says what it counts, for the message)
@@ -226,14 +225,6 @@ std::string MakeUsage() {
 
 }  // namespace
 
-bool ParseSeconds(const std::string& text, pc::MachineNs* ns) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
-  *ns = static_cast<pc::MachineNs>(std::llround(v * 1e9));
-  return true;
-}
 
 const char* UsageText() {
   static const std::string usage = MakeUsage();

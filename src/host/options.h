@@ -44,6 +44,3 @@ struct Options {
 // Parses argv; false with a message on a bad or unknown option.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 const char* UsageText();
-
-// Seconds from "12.5"; false when it is not a non-negative number.
-bool ParseSeconds(const std::string& text, pc::MachineNs* ns);

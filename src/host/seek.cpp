@@ -60,16 +60,19 @@ struct SeekState {
 SeekState seek;
 
 void Pump() {
-  const pc::MachineNs wall = WallClockNow();
+  const pc::MachineNs wall = MonotonicNow();
   if (wall - seek.last_pump_wall < kPumpIntervalNs) return;
   seek.last_pump_wall = wall;
-  seek.pumping = true;
+  // A key there may start another seek, which unwinds from inside.
+  struct Pumping {
+    Pumping() { seek.pumping = true; }
+    ~Pumping() { seek.pumping = false; }
+  } pumping;
   if (seek.host.pump) {
     seek.host.pump();
   } else {
     CheckSignals();
   }
-  seek.pumping = false;
 }
 
 void WriteSeekEvent(pc::MachineNs from, pc::MachineNs to) {

@@ -1,9 +1,24 @@
 #include "host/when.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
-#include "host/options.h"
+namespace {
+
+constexpr double kMaxSeconds = 24.0 * 3600;
+
+}  // namespace
+
+bool ParseSeconds(const std::string& text, pc::MachineNs* ns) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
+  *ns = static_cast<pc::MachineNs>(std::llround(v * 1e9));
+  return true;
+}
 
 bool ParseWhen(const std::string& text, When* when) {
   *when = When{text};

@@ -13,6 +13,9 @@ struct When {
   std::string scene;                // or a scene's name
 };
 
+// Seconds from "12.5"; false when it is not a non-negative number (of at most a day).
+bool ParseSeconds(const std::string& text, pc::MachineNs* ns);
+
 // False when the text is neither a time nor a name (a lower-case word).
 bool ParseWhen(const std::string& text, When* when);
 // "1:42.3": minutes and seconds to the tenth, truncated.
