@@ -280,6 +280,7 @@ pc::HostHooks SeekingHooks(Mode mode) {
     return seek.wrapped.next_event ? std::min(next, seek.wrapped.next_event()) : next;
   };
   h.audio_open = [](int, const pc::AudioFormat&) { return JournaledAudioOpen().value_or(false); };
+  h.run_until = PassScreenshotsUntil;
   return h;
 }
 

@@ -33,10 +33,10 @@ pc::MachineNs NextScreenshot() {
   return session.next < session.screenshots.size() ? session.screenshots[session.next].at_ns : pc::kNever;
 }
 
-void TakeScreenshotsUntil(pc::MachineNs t) {
+void PassScreenshots(pc::MachineNs t, bool write) {
   while (session.next < session.screenshots.size() && session.screenshots[session.next].at_ns <= t) {
     const size_t i = session.next++;
-    if (session.written[i]) continue;
+    if (session.written[i] || !write) continue;
     session.written[i] = true;
     std::string error;
     if (!WriteScreenshot(session.screenshots[i].path, &error)) std::cerr << "moltra: screenshot: " << error << '\n';
@@ -78,7 +78,7 @@ bool StartSession(const Options& options, std::string* error) {
   session.written.assign(session.screenshots.size(), false);
   session.next = 0;
   host.next_event = NextScreenshot;
-  host.run_until = TakeScreenshotsUntil;
+  host.run_until = [](pc::MachineNs t) { PassScreenshots(t, true); };
 
   ResetJournal();
   JournalScriptedKeys(options.keys);
@@ -87,6 +87,8 @@ bool StartSession(const Options& options, std::string* error) {
 }
 
 void RewindScreenshots() { session.next = 0; }
+
+void PassScreenshotsUntil(pc::MachineNs t) { PassScreenshots(t, false); }
 
 void EndSession() {
   RestoreTerminal();
