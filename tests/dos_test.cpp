@@ -25,7 +25,7 @@ TEST(DosMemory, BlocksComeFromTheFreeMemoryUntilItRunsOut) {
   EXPECT_TRUE(pc::DosFree(a));
   EXPECT_FALSE(pc::DosFree(a));
   EXPECT_EQ(pc::DosAllocate(4096), a);  // first fit takes the freed gap
-  EXPECT_FALSE(pc::SegmentBlock(0x1234).valid());
+  EXPECT_FALSE(pc::SegmentBlock(0x1234).Valid());
 }
 
 TEST(DosMemory, OffsetsWrapInsideTheirBlock) {

@@ -84,7 +84,7 @@ Outcome RunScript(const Script& script) {
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   host.trace = [](std::string_view json) { outcome->trace.emplace_back(json); };
-  host.program_ends = [](int) { outcome->ended_at = pc::Now(); };
+  host.program_ending = [](int) { outcome->ended_at = pc::Now(); };
   static Script s;
   s = script;
   static bool seek_done, captured;

@@ -75,7 +75,7 @@ TEST_F(Zoom, AtTime32AllFourSquaresCoverThePixelsWhereTheyMeet) {
   EXPECT_EQ(Pixel(164, 104), 12);
   EXPECT_EQ(Pixel(165, 104), 6);
   EXPECT_EQ(Pixel(161, 101), 6);
-  EXPECT_EQ(std::count(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + 64000, 12), 9);
+  EXPECT_EQ(std::count(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + 64000, 12), 9);
 }
 
 TEST_F(Zoom, TheFirstFrameShowsTheFourSquaresEnlarged) {
@@ -124,7 +124,7 @@ TEST_F(Zoom, OnlyTheSixteenCentralPixelsMapOntoThemselvesAndNothingOutsideTheWin
 }
 
 TEST_F(Zoom, ThePaletteIsSymmetric) {
-  LoadChunk(kDataFileName, kZoomPalette.offset, demo.WorkBufferB, 0, kZoomPalette.size);
+  LoadChunk(kZoomPalette, demo.WorkBufferB);
   SetZoomPalette();
   const auto& dac = pc::Vga().dac;
   for (int j = 0; j < 128; ++j) {

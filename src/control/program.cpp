@@ -35,11 +35,11 @@ void MeasureTitleTexts() {
 }
 
 void ShowOpeningPicture() {
-  LoadChunk(kDataFileName, kOpeningPicture.offset, demo.ScreenBuffer, 0, kOpeningPicture.size);
-  LoadChunk(kDataFileName, kOpeningPalette.offset, demo.WorkBufferB, 0, kOpeningPalette.size);
+  LoadChunk(kOpeningPicture, demo.ScreenBuffer);
+  LoadChunk(kOpeningPalette, demo.WorkBufferB);
   WaitForPosition(2, 0);
   PresentFrame();  // every colour is still white
-  SetPaletteFrom(demo.WorkBufferB.data());
+  SetPaletteFrom(demo.WorkBufferB.Data());
   WaitMillis(3000);
 }
 
@@ -54,7 +54,7 @@ void ProgramEntry() {
   pc::ConsoleClear();
   StartUp();
   SetGraphicsMode();
-  CallScene(LoadFont, "LoadFont");
+  LoadFont();
   SetPalette();
   pc::Randomize();
   FillPointCloud();

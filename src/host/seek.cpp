@@ -250,7 +250,7 @@ pc::HostHooks SeekingHooks(Mode mode) {
   h.audio_lead = live.audio_lead;
   h.next_event = live.next_event;
   h.run_until = live.run_until;
-  h.program_ends = [](int exit_code) {
+  h.program_ending = [](int exit_code) {
     if (seek.mode == Mode::kPreRun && !seek.pumping) {
       seek.run_end = pc::Now();
       seek.end_code = exit_code;

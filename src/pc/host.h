@@ -66,7 +66,12 @@ struct HostHooks {
   // A scene procedure begins or ends (also a trace line when there is a trace).
   std::function<void(const char* name, bool begin)> scene;
   // The program is about to end: called once, before the exit chain runs.
-  std::function<void(int exit_code)> program_ends;
+  std::function<void(int exit_code)> program_ending;
+
+  // The run's last step before its exit is traced: the exit chain has run and its
+  // lines are written. The host finishes what it writes (a recording) and says
+  // what became of it; it returns the exit code the run ends with.
+  std::function<int(int exit_code)> program_end;
 
   // The terminal for the kit's set-up screens. has_terminal: standard input is a
   // terminal. terminal_begin takes it over (keys one at a time, no echo, cursor

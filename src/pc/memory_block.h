@@ -36,8 +36,8 @@ class Block {
   }
 
   // The whole 64 KiB, for bulk work that needs no wrap (a copy that starts at 0).
-  uint8_t* data() const { return base_; }
-  bool valid() const { return base_ != nullptr; }
+  uint8_t* Data() const { return base_; }
+  bool Valid() const { return base_ != nullptr; }
 
  private:
   uint8_t* base_ = nullptr;
