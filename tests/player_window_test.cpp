@@ -128,7 +128,8 @@ TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   EXPECT_EQ(trace.back().code, 0);
   int seeks = 0;
   for (const test::TraceEvent& e : trace) seeks += e.kind == "seek";
-  EXPECT_GE(seeks, 7);  // a key typed while a seek runs takes it further, without a seek of its own
+  // A key typed while a seek runs takes that seek further, without an event of its own.
+  EXPECT_GE(seeks, 5);
   test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
 }
 

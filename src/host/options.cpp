@@ -220,6 +220,17 @@ std::string MakeUsage() {
     text += "  " + left + std::string(left.size() + 2 <= kHelpColumn ? kHelpColumn - left.size() : 2, ' ') +
             std::string(row.help) + "\n";
   }
+  text +=
+      "\n"
+      "Keys in the window (the emulated PC never sees them):\n"
+      "  Space                    pause, or go on\n"
+      "  .                        while paused: the next display frame\n"
+      "  Left, Right              5 s back, 5 s on (Shift: 30 s)\n"
+      "  Page Up, Page Down       the start of this scene (or the one before), of the next\n"
+      "  Home                     the start of the first scene\n"
+      "  Esc                      end (paused or seeking: at once)\n"
+      "  Alt+Enter, F11, F12      full screen; a picture of what is shown\n"
+      "A seek back replays the run from power-on, in well under a second.\n";
   return text;
 }
 
