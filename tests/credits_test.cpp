@@ -59,7 +59,7 @@ std::vector<uint8_t> Expected(const Page& page) {
   for (size_t i = 0; i < xs.size(); ++i) {
     DrawText(static_cast<int16_t>(xs[i]), static_cast<int16_t>(page.texts[i].y), page.texts[i].text);
   }
-  return std::vector<uint8_t>(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + 64000);
+  return std::vector<uint8_t>(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + 64000);
 }
 
 // The machine as the sequence leaves it for the credits: mode 13h, the font and its palette,

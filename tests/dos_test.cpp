@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "harness.h"
-#include "pc/console.h"
 #include "pc/dos_exit.h"
 #include "pc/dos_file.h"
 #include "pc/dos_memory.h"
@@ -26,7 +25,7 @@ TEST(DosMemory, BlocksComeFromTheFreeMemoryUntilItRunsOut) {
   EXPECT_TRUE(pc::DosFree(a));
   EXPECT_FALSE(pc::DosFree(a));
   EXPECT_EQ(pc::DosAllocate(4096), a);  // first fit takes the freed gap
-  EXPECT_FALSE(pc::SegmentBlock(0x1234).valid());
+  EXPECT_FALSE(pc::SegmentBlock(0x1234).Valid());
 }
 
 TEST(DosMemory, OffsetsWrapInsideTheirBlock) {
@@ -41,7 +40,6 @@ TEST(DosMemory, OffsetsWrapInsideTheirBlock) {
   small.SetWord(65535, 0x1234);
   EXPECT_EQ(small[65535], 0x34);
   EXPECT_EQ(small[0], 0x12);
-  EXPECT_EQ(small.Dword(65534), 0x00123400u);
   EXPECT_EQ(other[0], 0xAA);  // the neighbour is untouched
 }
 
@@ -95,20 +93,20 @@ TEST_F(DosFiles, TooManyOpenFiles) {
 
 std::vector<int> exit_order;
 
-TEST(DosExit, TheChainRunsLastHookedFirstThenTheLineAfterIt) {
+TEST(DosExit, TheChainRunsLastHookedFirstThenTheLinesAfterIt) {
   test::Bench bench;
   exit_order.clear();
   int code = bench.Run([] {
     pc::DosHookExit([] { exit_order.push_back(1); });
     pc::DosHookExit([] {
       exit_order.push_back(2);
-      pc::ConsoleWriteLine("while ending");
+      pc::DosReportAtExit(1, "reported while ending");
     });
     pc::DosTerminate(5, "after the chain");
   });
   EXPECT_EQ(exit_order, (std::vector<int>{2, 1}));
-  EXPECT_EQ(code, 5);
-  EXPECT_EQ(bench.console, (std::vector<std::string>{"while ending", "after the chain"}));
+  EXPECT_EQ(code, 1);  // the report made while ending decides the code
+  EXPECT_EQ(bench.console, (std::vector<std::string>{"after the chain", "reported while ending"}));
 }
 
 TEST(DosExit, AProgramThatReturnsEndsWithZero) {

@@ -107,13 +107,13 @@ TEST_F(SmallFont, TheEndColumnCountsGlyphsSpacesAndNothingElse) {
 
 TEST_F(SmallFont, SkippedCharactersDrawNothingAndDoNotMoveThePen) {
   DrawText(30, 20, "A");
-  std::vector<uint8_t> alone(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes);
+  std::vector<uint8_t> alone(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + kFrameBytes);
   ClearFrame();
   DrawText(30, 20, "Ab\"#$%&+<=>z");
-  EXPECT_TRUE(std::equal(alone.begin(), alone.end(), demo.ScreenBuffer.data()));
+  EXPECT_TRUE(std::equal(alone.begin(), alone.end(), demo.ScreenBuffer.Data()));
   ClearFrame();
   DrawText(30, 20, "aAb");
-  EXPECT_TRUE(std::equal(alone.begin(), alone.end(), demo.ScreenBuffer.data()));
+  EXPECT_TRUE(std::equal(alone.begin(), alone.end(), demo.ScreenBuffer.Data()));
 }
 
 TEST_F(SmallFont, AGlyphIsDrawnOnlyWhollyInsideColumns0To318) {

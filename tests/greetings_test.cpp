@@ -86,7 +86,7 @@ const Recording& Recorded() {
         ClearFrame();
         const int16_t row = slot == 0 ? 12 : 58;
         DrawText(CentredPen(demo.TextWidths[slot]), row, demo.TextSlots[slot].data());
-        r.texts[slot] = {row, FrameBytes(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes)};
+        r.texts[slot] = {row, FrameBytes(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + kFrameBytes)};
       }
     });
     EXPECT_EQ(states.size(), recorder.presents.size());
@@ -272,14 +272,14 @@ TEST_F(GreetingsRun, PastHalfATurnTheFarTriangleQIsDrawnFirst) {
       }
     }
     GreetingsPhase2Frame();
-    const FrameBytes shown(pc::VideoMemory().data(), pc::VideoMemory().data() + kFrameBytes);
+    const FrameBytes shown(pc::VideoMemory().Data(), pc::VideoMemory().Data() + kFrameBytes);
 
     auto rendered = [](std::array<int, 3> first, std::array<int, 3> second) {
       ClearFrame();
       demo.ScreenBuffer[320 * 99 + 159] = kCloudColor;
       FillFloorTriangle(first[0], first[1], first[2]);
       FillFloorTriangle(second[0], second[1], second[2]);
-      return FrameBytes(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes);
+      return FrameBytes(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + kFrameBytes);
     };
     const FrameBytes q_first = rendered({1, 2, 3}, {0, 1, 2});
     const FrameBytes p_first = rendered({0, 1, 2}, {1, 2, 3});

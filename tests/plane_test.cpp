@@ -58,7 +58,7 @@ TEST_F(Plane, EdgeAndSpanStepsStopOneShortOfTheFarCorner) {
   for (const Case& c : cases) {
     for (int p = 0; p < 4; ++p) EXPECT_EQ(Pixel(2 * c.i + p % 2, 2 * c.j + p / 2), c.u) << c.i << "," << c.j;
   }
-  EXPECT_EQ(std::count(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + 64000, 0xEE), 0) << "every pixel written";
+  EXPECT_EQ(std::count(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + 64000, 0xEE), 0) << "every pixel written";
   FillTexture([](int, int v) { return v; });
   MapQuadTexture(demo.WorkBufferA, kPlaneTextureStride, plane.PlaneScreenCorners);
   for (const Case& c : cases) EXPECT_EQ(Pixel(2 * c.i + 1, 2 * c.j + 1), c.v) << c.i << "," << c.j;
@@ -154,7 +154,7 @@ TEST_F(Plane, TheLastSixteenFramesCoverOneTileMoreEach) {
   for (int f = 0; f < kPlaneFrames; ++f) {
     DrawPlaneFrame();
     const int covered = std::max(0, f - 238);
-    const long reveal = std::count(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + 64000, kRevealColor);
+    const long reveal = std::count(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + 64000, kRevealColor);
     ASSERT_EQ(reveal, covered * 4000L) << "frame " << f;
     for (int i = 0; i < covered; ++i) {
       const uint16_t o = plane.RevealOrder[i];

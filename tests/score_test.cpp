@@ -51,6 +51,22 @@ TEST(Score, NoteTokensStrikeRingVibrateAndRelease) {
   EXPECT_THROW(score::Notes("D5", lead), std::invalid_argument);
 }
 
+TEST(Score, SlidesAndBendsKeepTheSoundingNote) {
+  const score::Track t = score::Notes("D-5 F-5> vvv /// ^^^", kVoice);
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[1].command, s3m::Effect('G')) << "a slide is a tone portamento";
+  EXPECT_EQ(t[1].note, score::TrackerNote(score::ParsePitch("F-5")));
+  EXPECT_EQ(t[1].instrument, 0) << "no new instrument: the sounding note is not struck again";
+  EXPECT_EQ(t[1].volume, 40);
+  EXPECT_EQ(t[2].command, s3m::Effect('E'));
+  EXPECT_EQ(t[3].command, s3m::Effect('F'));
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_GT(t[i].info, 0) << "an explicit speed: ST3 shares one memory between effects";
+    EXPECT_LT(t[i].info, 0xE0) << "a slide, not a fine slide";
+  }
+  EXPECT_GE((t[4].info & 0x0F) * 5, 64) << "a release silences a note at full volume within the row";
+}
+
 TEST(Score, StepsFollowTheirLegend) {
   const score::Track t = score::Steps("x.r. |X...", {{'x', 1, 40}, {'X', 1, 60}, {'r', 2, 30, s3m::Effect('Q'), 3, 36}});
   ASSERT_EQ(t.size(), 8u);
@@ -132,6 +148,41 @@ TEST(Score, ArpeggioCountsChordTonesUpwardAndBassPicksDegrees) {
   EXPECT_THROW(score::Arpeggio(dm, "", 43, kVoice), std::invalid_argument);
 }
 
+TEST(Score, ChipChordsCycleTheChordOverItsRoot) {
+  const score::Track t = score::ChipChords(score::Chords("Dm:1 Bbmaj7:1"), "x-.^", score::ParsePitch("G-4"), kVoice);
+  ASSERT_EQ(t.size(), 8u);
+  EXPECT_EQ(t[0].note, score::TrackerNote(score::ParsePitch("D-5")));
+  EXPECT_EQ(t[0].command, s3m::Effect('J'));
+  EXPECT_EQ(t[0].info, 0x37) << "minor: the third and the fifth";
+  EXPECT_EQ(t[1].command, s3m::Effect('J')) << "'-' keeps the chord going";
+  EXPECT_EQ(t[1].note, s3m::kNoNote);
+  EXPECT_EQ(t[2].command, 0) << "'.' lets the root ring alone";
+  EXPECT_EQ(t[3].command, s3m::Effect('D'));
+  EXPECT_EQ(t[4].note, score::TrackerNote(score::ParsePitch("Bb4")));
+  EXPECT_EQ(t[4].info, 0x47) << "the two tones after the root";
+  EXPECT_THROW(score::ChipChords(score::Chords("Dm:1"), "xo", 48, kVoice), std::invalid_argument);
+}
+
+TEST(Score, EchoTapsFadeMoveAndStayInTheirWindow) {
+  const score::Track t = score::Notes("C-5 ... ^^^ ... ... ... ... ... D-5 ... ... ... ... ... ... ...", kVoice);
+  const score::Track e = score::Echoes(t, {{2, 0, 20, 12}, {4, 3, 10, -1}}, 12);
+  ASSERT_EQ(e.size(), t.size());
+  EXPECT_EQ(e[2].note, t[0].note);
+  EXPECT_EQ(e[2].volume, 20);
+  EXPECT_EQ(e[2].command, s3m::Effect('S'));
+  EXPECT_EQ(e[2].info, 0x8C) << "the first tap moves to the right";
+  EXPECT_EQ(e[4].volume, 10);
+  EXPECT_EQ(e[4].info, 0xD3) << "the second comes three ticks late";
+  EXPECT_EQ(e[6].command, s3m::Effect('D')) << "the last tap fades when the note did, two rows on";
+  EXPECT_EQ(e[10].note, t[8].note);
+  EXPECT_EQ(e[12].note, s3m::kNoNote) << "no tap crosses the window's end";
+  const score::Track dense = score::Notes("C-5 D-5 E-5 F-5", kVoice);
+  const score::Track d = score::Echoes(dense, {{1, 0, 20, -1}, {2, 0, 10, -1}}, 64);
+  EXPECT_EQ(d[2].note, dense[1].note) << "where taps meet, the louder wins";
+  EXPECT_EQ(d[2].volume, 20);
+  EXPECT_THROW(score::Echoes(t, {{1, 6, 20, -1}}, 64), std::invalid_argument) << "a delay past the row";
+}
+
 TEST(Score, EchoAndFadeOut) {
   const score::Track t = score::Notes("C-5 ... D-5 ...", kVoice);
   const score::Track e = score::Echo(t, 1, 12);
@@ -175,6 +226,24 @@ TEST(Arrangement, SectionsJoinAndCutWithTempoChangesAtTheirBars) {
   EXPECT_THROW(score::Join({{"short", 2, {110}, {{0, bar}}}}, 1), std::invalid_argument);
   EXPECT_THROW(score::TempoTrack({{"slow", 1, {20}, {}}}, 110), std::invalid_argument);
   EXPECT_THROW(score::Cut({bar}), std::invalid_argument) << "a song must fill its last pattern";
+}
+
+TEST(Arrangement, RepeatedPatternsArePlayedAgainFromTheFirst) {
+  // Patterns: A (with the tempo set to 120), B, A again (already at 120), A at a new tempo.
+  s3m::Pattern a, b;
+  a.At(0, 0).note = 0x40;
+  b.At(0, 0).note = 0x42;
+  auto with_tempo = [](s3m::Pattern p, std::uint8_t tempo) {
+    p.At(0, 1).command = s3m::Effect('T');
+    p.At(0, 1).info = tempo;
+    return p;
+  };
+  const score::Ordered o = score::Reuse({with_tempo(a, 120), b, a, with_tempo(a, 130)}, 1, 110);
+  EXPECT_EQ(o.orders, (std::vector<std::uint8_t>{0, 1, 0, 2}));
+  ASSERT_EQ(o.patterns.size(), 3u);
+  EXPECT_EQ(o.patterns[2].rows[0][1].info, 130);
+  EXPECT_EQ(score::Reuse({a, with_tempo(a, 110)}, 1, 110).orders, (std::vector<std::uint8_t>{0, 0}))
+      << "a tempo the song is at already changes nothing";
 }
 
 }  // namespace

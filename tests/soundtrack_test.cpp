@@ -6,6 +6,7 @@
 #include <xmp.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -30,6 +31,8 @@ struct SongClock {
   std::vector<double> order_start;
   double end = 0.0;                 // the last sample, before the song starts over
   int orders_played = 0;
+  double ending_rms_db = 0.0;       // the last 100 ms of the show, the finale's end
+
 
   explicit SongClock(int rate) {
     xmp_context ctx = xmp_create_context();
@@ -38,6 +41,9 @@ struct SongClock {
       return;
     }
     long long samples = 0;
+    const long long ending_from = static_cast<long long>((show::kFinaleEnd - 0.1) * rate);
+    const long long ending_to = static_cast<long long>(show::kFinaleEnd * rate);
+    double ending_energy = 0.0;
     xmp_frame_info fi;
     while (xmp_play_frame(ctx) == 0) {
       xmp_get_frame_info(ctx, &fi);
@@ -46,8 +52,13 @@ struct SongClock {
       if (!row_start.count(key)) row_start[key] = static_cast<double>(samples) / rate;
       if (fi.pos >= static_cast<int>(order_start.size())) order_start.resize(fi.pos + 1, -1.0);
       if (order_start[fi.pos] < 0) order_start[fi.pos] = static_cast<double>(samples) / rate;
+      const auto* pcm = static_cast<const std::int16_t*>(fi.buffer);
+      for (int i = 0; i < fi.buffer_size / 4; ++i)
+        if (samples + i >= ending_from && samples + i < ending_to)
+          ending_energy += static_cast<double>(pcm[2 * i]) * pcm[2 * i] + static_cast<double>(pcm[2 * i + 1]) * pcm[2 * i + 1];
       samples += fi.buffer_size / 4;  // 16-bit stereo
     }
+    ending_rms_db = 10 * std::log10(ending_energy / (2.0 * (ending_to - ending_from)) / (32768.0 * 32768.0) + 1e-30);
     end = static_cast<double>(samples) / rate;
     orders_played = static_cast<int>(order_start.size());
     xmp_end_player(ctx);
@@ -145,6 +156,8 @@ TEST(Soundtrack, LaterSectionsBeginWithTheirScenes) {
 TEST(Soundtrack, SongOutlastsTheFinaleAndEndsOnItsLastOrder) {
   const SongClock& clock = Clock44100();
   EXPECT_GT(clock.end, show::kFinaleEnd + 0.5);
+  // The song's ending is written to have died away when the show ends, not to be cut off.
+  EXPECT_LT(clock.ending_rms_db, -50.0) << "the last 100 ms of the show";
   xmp_context ctx = xmp_create_context();
   ASSERT_EQ(xmp_load_module(ctx, kModule.c_str()), 0);
   xmp_module_info mi;

@@ -73,7 +73,7 @@ class Title : public ::testing::Test {
     auto [first, second] = Shown(n);
     DrawText(CentredPen(demo.TextWidths[first]), 75, demo.TextSlots[first].data());
     if (second >= 0) DrawText(CentredPen(demo.TextWidths[second]), 110, demo.TextSlots[second].data());
-    Frame f(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes);
+    Frame f(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + kFrameBytes);
     ClearFrame();
     return f;
   }
@@ -125,7 +125,7 @@ void Title::CheckTheRun() {
   EXPECT_EQ((std::array{title.TitleAngles.A, title.TitleAngles.B, title.TitleAngles.C}),
             (std::array<uint8_t, 3>{310 % 256, 310 % 256, 930 % 256}));
   // The frame is left clear; the screen keeps the last frame.
-  EXPECT_TRUE(std::all_of(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes,
+  EXPECT_TRUE(std::all_of(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + kFrameBytes,
                           [](uint8_t v) { return v == 0; }));
   EXPECT_TRUE(std::equal(frames_[309].begin(), frames_[309].end(), pc::Vga().memory.data()));
   // After 256 frames the angles are back at (0, 0, 0): the cloud stands as in frame 0.

@@ -56,11 +56,11 @@ class Filler : public test::SceneMachine {
     return {first, last};
   }
   static int WrittenCount() {
-    return static_cast<int>(std::count_if(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes,
+    return static_cast<int>(std::count_if(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + kFrameBytes,
                                           [](uint8_t b) { return b != kBackground; }));
   }
   static std::vector<uint8_t> Frame() {
-    return std::vector<uint8_t>(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + kFrameBytes);
+    return std::vector<uint8_t>(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + kFrameBytes);
   }
 };
 

@@ -105,16 +105,16 @@ TEST_F(WarpScene, TwoHundredFramesInItsOwnBlock) {
       }
     }
   };
-  std::vector<uint8_t> heights_left(demo.WorkBufferA.data() + 64000, demo.WorkBufferA.data() + 65536);
+  std::vector<uint8_t> heights_left(demo.WorkBufferA.Data() + 64000, demo.WorkBufferA.Data() + 65536);
   int blocks_after = 0;
   std::vector<uint8_t> dac, texture, wavy_tail, screen;
   bench_.Run([&] {
     RunWarp();
     blocks_after = pc::DosBlocksInUse();
     dac.assign(pc::Vga().dac.begin(), pc::Vga().dac.end());
-    texture.assign(demo.WorkBufferA.data(), demo.WorkBufferA.data() + 65536);
-    wavy_tail.assign(demo.WorkBufferB.data() + 64000, demo.WorkBufferB.data() + 65536);
-    screen.assign(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + 64000);
+    texture.assign(demo.WorkBufferA.Data(), demo.WorkBufferA.Data() + 65536);
+    wavy_tail.assign(demo.WorkBufferB.Data() + 64000, demo.WorkBufferB.Data() + 65536);
+    screen.assign(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + 64000);
   });
   ASSERT_EQ(shifts.size(), 200u);
   for (int k = 0; k < 200; ++k) {

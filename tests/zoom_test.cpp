@@ -75,7 +75,7 @@ TEST_F(Zoom, AtTime32AllFourSquaresCoverThePixelsWhereTheyMeet) {
   EXPECT_EQ(Pixel(164, 104), 12);
   EXPECT_EQ(Pixel(165, 104), 6);
   EXPECT_EQ(Pixel(161, 101), 6);
-  EXPECT_EQ(std::count(demo.ScreenBuffer.data(), demo.ScreenBuffer.data() + 64000, 12), 9);
+  EXPECT_EQ(std::count(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + 64000, 12), 9);
 }
 
 TEST_F(Zoom, TheFirstFrameShowsTheFourSquaresEnlarged) {

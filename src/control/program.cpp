@@ -37,7 +37,7 @@ void ShowOpeningPicture() {
   LoadChunk(kDataFileName, kOpeningPalette.offset, demo.WorkBufferB, 0, kOpeningPalette.size);
   WaitForPosition(2, 0);
   PresentFrame();  // every colour is still white
-  SetPaletteFrom(demo.WorkBufferB.data());
+  SetPaletteFrom(demo.WorkBufferB.Data());
   WaitMillis(3000);
 }
 

@@ -37,10 +37,10 @@ void SetPalette() { SetPaletteFrom(font.FontPalette.data()); }
 void PresentFrame() {
   // 16000 moves of 32-bit words in ascending order; both start at offset 0.
   pc::Block video = pc::VideoMemory();
-  std::copy_n(demo.ScreenBuffer.data(), kFrameBytes, video.data());
+  std::copy_n(demo.ScreenBuffer.Data(), kFrameBytes, video.Data());
   pc::TracePresent();
 }
 
-void ClearFrame() { std::fill_n(demo.ScreenBuffer.data(), kFrameBytes, uint8_t{0}); }
+void ClearFrame() { std::fill_n(demo.ScreenBuffer.Data(), kFrameBytes, uint8_t{0}); }
 
 }  // namespace show

@@ -16,8 +16,17 @@ struct ExitState {
   std::array<ExitProc, kMaxExitProcs> chain{};
   int count = 0;
   bool terminating = false;
+  int reported_code = -1;
+  std::array<std::string, 4> after_exit;
+  int after_exit_count = 0;
 };
 ExitState exit_state;
+
+void AddAfterExitLine(std::string_view line) {
+  if (!line.empty() && exit_state.after_exit_count < static_cast<int>(exit_state.after_exit.size())) {
+    exit_state.after_exit[exit_state.after_exit_count++] = std::string(line);
+  }
+}
 
 }  // namespace
 
@@ -36,18 +45,22 @@ void DosUnhookExit(ExitProc proc) {
 
 bool DosTerminating() { return exit_state.terminating; }
 
+void DosReportAtExit(int exit_code, std::string_view line) {
+  exit_state.reported_code = exit_code;
+  AddAfterExitLine(line);
+}
+
 void DosTerminate(int exit_code, std::string_view after_exit) {
   if (exit_state.terminating) throw ProgramEnd{exit_code};  // a second end while ending
   exit_state.terminating = true;
-  // The exit chain may switch to text mode, which clears the screen: the line
-  // waits until the chain has run.
-  const std::string line(after_exit);
+  AddAfterExitLine(after_exit);
   // Each procedure is taken off the chain before it runs, so none runs twice.
   while (exit_state.count > 0) {
     ExitProc proc = exit_state.chain[--exit_state.count];
     proc();
   }
-  if (!line.empty()) ConsoleWriteLine(line);
+  if (exit_state.reported_code >= 0) exit_code = exit_state.reported_code;
+  for (int i = 0; i < exit_state.after_exit_count; ++i) ConsoleWriteLine(exit_state.after_exit[i]);
   CloseAllDosFiles();
   TraceExit(exit_code);
   throw ProgramEnd{exit_code};

@@ -2,7 +2,7 @@
 //
 // Procedures hooked into the exit chain run last-hooked first when the program
 // terminates; a procedure may unhook itself, and those hooked before it still run
-// after it. Then the line left for after the exit is written (a runtime error,
+// after it. Then the lines left for after the exit are written (a runtime error,
 // the sound kit's error), and control unwinds to RunProgram, which returns the
 // exit code.
 #pragma once
@@ -21,6 +21,10 @@ void DosUnhookExit(ExitProc proc);
 // Terminates the program with the exit code; after_exit, when not empty, is
 // written to the console once the exit chain has run.
 [[noreturn]] void DosTerminate(int exit_code, std::string_view after_exit = {});
+
+// For failures found while the exit chain runs: the line is written after it and
+// the exit code becomes exit_code.
+void DosReportAtExit(int exit_code, std::string_view line);
 
 bool DosTerminating();
 

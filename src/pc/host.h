@@ -45,8 +45,6 @@ struct HostHooks {
   // The text screen.
   std::function<void()> console_clear;
   std::function<void(std::string_view line)> console_line;
-  // Text mode was set: the graphics display has ended.
-  std::function<void()> text_mode;
 
   // Sound output. audio_outputs lists the host's outputs by name; audio_open
   // opens one (an index into that list) and returns false when it cannot;

@@ -16,20 +16,13 @@ class Block {
 
   uint8_t& operator[](uint16_t offset) const { return base_[offset]; }
 
-  // Little-endian 16- and 32-bit access; each byte's offset wraps on its own.
+  // Little-endian 16-bit access; each byte's offset wraps on its own.
   uint16_t Word(uint16_t offset) const {
     return static_cast<uint16_t>(base_[offset] | base_[static_cast<uint16_t>(offset + 1)] << 8);
   }
   void SetWord(uint16_t offset, uint16_t value) const {
     base_[offset] = static_cast<uint8_t>(value);
     base_[static_cast<uint16_t>(offset + 1)] = static_cast<uint8_t>(value >> 8);
-  }
-  uint32_t Dword(uint16_t offset) const {
-    return Word(offset) | static_cast<uint32_t>(Word(static_cast<uint16_t>(offset + 2))) << 16;
-  }
-  void SetDword(uint16_t offset, uint32_t value) const {
-    SetWord(offset, static_cast<uint16_t>(value));
-    SetWord(static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
   }
 
   // Copies count bytes, both offsets wrapping, in ascending order.
@@ -43,8 +36,8 @@ class Block {
   }
 
   // The whole 64 KiB, for bulk work that needs no wrap (a copy that starts at 0).
-  uint8_t* data() const { return base_; }
-  bool valid() const { return base_ != nullptr; }
+  uint8_t* Data() const { return base_; }
+  bool Valid() const { return base_ != nullptr; }
 
  private:
   uint8_t* base_ = nullptr;

@@ -1,6 +1,6 @@
 // The BIOS video service's mode sets and the palette a mode 13h set loads.
+#include "pc/console.h"
 #include "pc/hardware_names.h"
-#include "pc/host.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -77,9 +77,7 @@ void BiosSetVideoMode(uint8_t mode) {
     vga.misc_output = 0x67;
     vga.crtc = kMode3Crtc;
     vga.dac = DefaultVgaPalette();
-    HostHooks& host = Host();
-    if (host.text_mode) host.text_mode();
-    if (host.console_clear) host.console_clear();
+    ConsoleClear();  // the text screen starts empty
   }
 }
 

@@ -59,7 +59,7 @@ void Subdivide(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
 }
 
 void BuildHeightMap() {
-  std::fill_n(demo.WorkBufferA.data(), 65536, uint8_t{0});
+  std::fill_n(demo.WorkBufferA.Data(), 65536, uint8_t{0});
   height_map.DisplacementIndex = kFirstIndex;
   height_map.heights_drawn = 0;
   Subdivide(0, 0, 256, 256);

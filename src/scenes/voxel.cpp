@@ -103,8 +103,8 @@ void RenderLandscape(int16_t camera_x, int16_t camera_z) {
   }
   // Straight to video memory, no retrace wait; then the strip is blanked.
   pc::Block video = pc::VideoMemory();
-  std::copy_n(demo.ScreenBuffer.data(), kStripBytes, video.data() + kStripVideoOffset);
-  std::fill_n(demo.ScreenBuffer.data(), kStripBytes, uint8_t{0});
+  std::copy_n(demo.ScreenBuffer.Data(), kStripBytes, video.Data() + kStripVideoOffset);
+  std::fill_n(demo.ScreenBuffer.Data(), kStripBytes, uint8_t{0});
 }
 
 void RunVoxel() {

@@ -26,7 +26,7 @@ void AddSquare(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t valu
 }
 
 void SetZoomPalette() {
-  const uint8_t* chunk = demo.WorkBufferB.data();
+  const uint8_t* chunk = demo.WorkBufferB.Data();
   for (int i = 0; i < 128; ++i) {
     SetColorFrom(i, chunk + 3 * i);
     SetColorFrom(255 - i, chunk + 3 * i);

@@ -58,6 +58,54 @@ std::vector<s3m::Pattern> Cut(const std::vector<Track>& tracks) {
   return out;
 }
 
+namespace {
+
+bool SameCell(const s3m::Cell& a, const s3m::Cell& b) {
+  return a.note == b.note && a.instrument == b.instrument && a.volume == b.volume && a.command == b.command &&
+         a.info == b.info;
+}
+
+// The pattern with its first tempo cell stating the tempo the pattern starts at; `tempo` goes
+// on to the tempo at its end.
+s3m::Pattern Normalised(s3m::Pattern p, int tempo_channel, std::uint8_t* tempo) {
+  s3m::Cell& first = p.At(0, tempo_channel);
+  if (first.command != s3m::Effect('T')) {
+    first.command = s3m::Effect('T');
+    first.info = *tempo;
+  }
+  for (int r = 0; r < s3m::kRows; ++r) {
+    const s3m::Cell& c = p.At(r, tempo_channel);
+    if (c.command == s3m::Effect('T')) *tempo = c.info;
+  }
+  return p;
+}
+
+}  // namespace
+
+Ordered Reuse(const std::vector<s3m::Pattern>& patterns, int tempo_channel, std::uint8_t initial_tempo) {
+  if (tempo_channel < 0 || tempo_channel >= s3m::kMaxChannels) throw std::invalid_argument("no such tempo channel");
+  Ordered out;
+  std::vector<s3m::Pattern> seen;  // normalised, one for each pattern kept
+  std::uint8_t tempo = initial_tempo;
+  for (const s3m::Pattern& p : patterns) {
+    const s3m::Pattern n = Normalised(p, tempo_channel, &tempo);
+    std::size_t i = 0;
+    for (; i < seen.size(); ++i) {
+      bool same = true;
+      for (int r = 0; r < s3m::kRows && same; ++r)
+        for (int c = 0; c < s3m::kMaxChannels && same; ++c) same = SameCell(seen[i].rows[r][c], n.rows[r][c]);
+      if (same) break;
+    }
+    if (i == seen.size()) {
+      seen.push_back(n);
+      out.patterns.push_back(p);
+    }
+    if (i > 255) throw std::invalid_argument("more than 255 patterns");
+    out.orders.push_back(static_cast<std::uint8_t>(i));
+  }
+  return out;
+}
+
 std::vector<int> SectionBars(const std::vector<Section>& sections) {
   std::vector<int> out;
   int bar = 0;

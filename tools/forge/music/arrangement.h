@@ -33,6 +33,15 @@ Track TempoTrack(const std::vector<Section>& sections, std::uint8_t initial);
 // 64-row patterns, one after another; the song must fill the last one.
 std::vector<s3m::Pattern> Cut(const std::vector<Track>& tracks);
 
+// The patterns with repeats taken out, and the order list that plays them. A pattern equal to
+// an earlier one is played from the earlier one; a tempo command on the first row of the tempo
+// channel counts as equal to none where the song is at that tempo already.
+struct Ordered {
+  std::vector<s3m::Pattern> patterns;
+  std::vector<std::uint8_t> orders;
+};
+Ordered Reuse(const std::vector<s3m::Pattern>& patterns, int tempo_channel, std::uint8_t initial_tempo);
+
 // The bar at which each section starts.
 std::vector<int> SectionBars(const std::vector<Section>& sections);
 

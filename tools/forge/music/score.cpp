@@ -8,13 +8,18 @@
 namespace forge::score {
 namespace {
 
-// A fade within one row: 12 volume steps on each of the five ticks after the first.
-constexpr std::uint8_t kRelease = 0x0C;
+// A fade within one row: 13 volume steps on each of the five ticks after the first, 65 in all,
+// so that even a note at full volume is silent by the next row.
+constexpr std::uint8_t kRelease = 0x0D;
 // Vibrato: speed 4 (about three cycles a second at these tempi), depth 3 (some 50 cents each way).
 constexpr std::uint8_t kVibrato = 0x43;
 // Tone portamento faster than any interval a pad voice moves: the new pitch is reached on the
 // row's second tick.
 constexpr std::uint8_t kGlideAtOnce = 0xFF;
+// A lead's slide into a note: 16 period units a tick, about a semitone every tick or two.
+constexpr std::uint8_t kSlide = 0x10;
+// A fall or a rise: 6 units a tick, some two semitones a row.
+constexpr std::uint8_t kBend = 0x06;
 
 bool IsLayout(char c) { return c == ' ' || c == '|' || c == '\n'; }
 
@@ -165,7 +170,12 @@ Track Notes(std::string_view text, const Voice& voice) {
     } else if (tok == "~~~") {
       c.command = s3m::Effect('H');
       c.info = kVibrato;
+    } else if (tok == "vvv" || tok == "///") {
+      c.command = s3m::Effect(tok == "vvv" ? 'E' : 'F');
+      c.info = kBend;
     } else {
+      const bool slide = tok.size() > 1 && tok.back() == '>';
+      if (slide) tok = tok.substr(0, tok.size() - 1);
       std::uint8_t volume = voice.volume;
       const std::size_t colon = tok.find(':');
       if (colon != std::string_view::npos) {
@@ -175,6 +185,11 @@ Track Notes(std::string_view text, const Voice& voice) {
         tok = tok.substr(0, colon);
       }
       c = Strike(ParsePitch(tok), voice, volume);
+      if (slide) {
+        c.instrument = 0;  // the sounding note goes on: only its pitch moves
+        c.command = s3m::Effect('G');
+        c.info = kSlide;
+      }
     }
     t.push_back(c);
   }
@@ -276,6 +291,7 @@ std::vector<Track> Pad(const std::vector<Chord>& progression, int voices, int lo
 Track Arpeggio(const std::vector<Chord>& progression, std::string_view pattern, int base, const Voice& voice) {
   return OverChords(progression, pattern, "arpeggio", [&](const Chord& c, char ch) {
     if (ch == '.') return s3m::Cell{};
+    if (ch == '^') return Release();
     if (ch < '0' || ch > '9') throw std::invalid_argument(std::string("unknown arpeggio step: ") + ch);
     const int k = ch - '0';
     const int n = static_cast<int>(c.intervals.size());
@@ -301,6 +317,24 @@ Track Bassline(const std::vector<Chord>& progression, std::string_view rhythm, i
   });
 }
 
+Track ChipChords(const std::vector<Chord>& progression, std::string_view rhythm, int low, const Voice& voice) {
+  return OverChords(progression, rhythm, "chord rhythm", [&](const Chord& c, char ch) {
+    const int n = static_cast<int>(c.intervals.size());
+    const int second = n > 1 ? c.intervals[1] : 12, third = n > 2 ? c.intervals[2] : 12;
+    s3m::Cell cell;
+    switch (ch) {
+      case '.': return cell;
+      case '^': return Release();
+      case 'x': cell = Strike(LowestRoot(c, low), voice, voice.volume); break;
+      case '-': break;
+      default: throw std::invalid_argument(std::string("unknown chord step: ") + ch);
+    }
+    cell.command = s3m::Effect('J');
+    cell.info = static_cast<std::uint8_t>(second << 4 | third);
+    return cell;
+  });
+}
+
 Track FadeOut(Track track, int from, int to, std::uint8_t per_tick) {
   if (per_tick < 1 || per_tick > 15 || from < 0 || to > static_cast<int>(track.size()) || from > to)
     throw std::invalid_argument("bad fade");
@@ -318,6 +352,48 @@ Track Echo(const Track& track, int rows, std::uint8_t volume) {
   out.resize(track.size());
   for (s3m::Cell& c : out)
     if (c.note != s3m::kNoNote && c.note != s3m::kNoteCut) c.volume = volume;
+  return out;
+}
+
+Track Echoes(const Track& track, std::initializer_list<Tap> taps, int window) {
+  if (window <= 0) throw std::invalid_argument("bad echo window");
+  const int rows = static_cast<int>(track.size());
+  Track out = Rest(rows);
+  std::vector<int> loudness(static_cast<std::size_t>(rows), -1);  // of the tap struck on a row
+  std::vector<const Tap*> list;
+  for (const Tap& t : taps) {
+    if (t.rows < 1 || t.ticks < 0 || t.ticks > 5 || t.volume > 64 || t.pan > 15) throw std::invalid_argument("bad tap");
+    list.push_back(&t);
+  }
+  auto is_note = [](const s3m::Cell& c) { return c.note != s3m::kNoNote && c.note != s3m::kNoteCut; };
+  for (int r = 0; r < rows; ++r) {
+    const s3m::Cell& source = track[static_cast<std::size_t>(r)];
+    if (!is_note(source)) continue;
+    int length = 1;  // rows until the next note or release
+    while (r + length < rows && !is_note(track[r + length]) && track[r + length].command != s3m::Effect('D')) ++length;
+    const int end = (r / window + 1) * window;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      const Tap& tap = *list[k];
+      const int at = r + tap.rows;
+      if (at >= end || at >= rows || loudness[at] >= tap.volume) continue;
+      s3m::Cell cell;
+      cell.note = source.note;
+      cell.instrument = source.instrument;
+      cell.volume = tap.volume;
+      if (tap.ticks > 0) {
+        cell.command = s3m::Effect('S');
+        cell.info = static_cast<std::uint8_t>(0xD0 | tap.ticks);
+      } else if (tap.pan >= 0) {
+        cell.command = s3m::Effect('S');
+        cell.info = static_cast<std::uint8_t>(0x80 | tap.pan);
+      }
+      out[at] = cell;
+      loudness[at] = tap.volume;
+      const int next = k + 1 < list.size() ? list[k + 1]->rows - tap.rows : length;
+      const int off = at + (next < length ? next : length);
+      if (off < end && off < rows && loudness[off] < 0 && out[off].command == 0) out[off] = Release();
+    }
+  }
   return out;
 }
 

@@ -40,6 +40,8 @@ struct Voice {
 //   "..."     nothing new: the note rings on
 //   "~~~"     the note rings on with vibrato
 //   "^^^"     release: the note fades out within the row
+//   "A-5>"    slide from the sounding note to A-5 (tone portamento, a few ticks a semitone)
+//   "vvv"     the note falls (pitch slide down); "///" it rises
 Track Notes(std::string_view text, const Voice& voice);
 
 // One character a row for percussion: '.' nothing, any other character a hit from the legend.
@@ -69,13 +71,19 @@ std::vector<Track> Pad(const std::vector<Chord>& progression, int voices, int lo
 
 // An arpeggio: one character a row, started afresh at every chord and repeated through it.
 // A digit k is the chord's tone k counted upward from its root in the octave of `base`
-// (0 the root, 1 the next tone, and on into the octaves above); '.' is nothing.
+// (0 the root, 1 the next tone, and on into the octaves above); '.' is nothing, '^' release.
 Track Arpeggio(const std::vector<Chord>& progression, std::string_view pattern, int base, const Voice& voice);
 
 // A bass line over the chords: one character a row, started afresh at every chord. 'R' the
 // root (the lowest at or above `low`), 'o' the root an octave up, '5' the fifth above the root,
 // '3' the third, '7' the seventh, '.' rings on, '^' release.
 Track Bassline(const std::vector<Chord>& progression, std::string_view rhythm, int low, const Voice& voice);
+
+// Chords as the tracker's arpeggio (J): the root struck with the chord's next two tones
+// cycling over it tick by tick, one character a row, started afresh at every chord: 'x'
+// strike, '-' the chord goes on, '.' the root alone rings on, '^' release. The root is the
+// lowest at or above `low`.
+Track ChipChords(const std::vector<Chord>& progression, std::string_view rhythm, int low, const Voice& voice);
 
 // The volume slides down by `per_tick` (1..15) on each tick but the first of every row in
 // [from, to) that has no effect of its own: a fade-out.
@@ -84,5 +92,19 @@ Track FadeOut(Track track, int from, int to, std::uint8_t per_tick);
 // The track delayed by `rows` (its first rows empty, its last rows dropped), every note at
 // `volume`: a tracker echo for a second channel.
 Track Echo(const Track& track, int rows, std::uint8_t volume);
+
+// A tracker delay line for a second channel: every note of `track` comes back once a tap,
+// `rows` rows and `ticks` ticks (a note delay, SDx) after it, at the tap's volume, and, where a
+// tap has no delay, moved to its pan (S8x). Each tap lasts until the next tap's time, or as
+// long as the note did if that is shorter, and then fades. Where two taps meet, the louder
+// wins. No tap crosses a multiple of `window` rows, so equal stretches of `track` that begin
+// at such a multiple give equal echoes.
+struct Tap {
+  int rows = 3;
+  int ticks = 0;               // 0..5 at speed 6
+  std::uint8_t volume = 16;
+  int pan = -1;                // 0..15, or -1 to leave the pan as it is
+};
+Track Echoes(const Track& track, std::initializer_list<Tap> taps, int window);
 
 }  // namespace forge::score

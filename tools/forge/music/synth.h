@@ -25,12 +25,13 @@ inline constexpr std::uint32_t kDrumRate = 4 * 8363;
 inline constexpr std::uint32_t kToneRate = 33488;
 
 // ---- drums and effects (synth.cpp, synth_fx.cpp)
-Sound Kick();        // sine swept down from a click to about 45 Hz
+Sound Kick();        // a sine swept down to 52 Hz, a body tone near 150 Hz and a beater's click
 Sound Snare();       // two damped tones under band-passed noise
 Sound ClosedHat();  // high-passed noise and metallic squares, short
 Sound OpenHat();    // the same, ringing longer
 Sound Crash();       // a cymbal: bright noise and metal, 1.6 s
-Sound Riser();       // noise through a band-pass sweeping up for 1.8 s, getting louder
+Sound Riser();       // noise through a band-pass sweeping up for 1.8 s, getting louder; half rate
+Sound Shaker();      // a short grain of high noise
 
 // ---- tonal instruments (synth.cpp, synth_tonal.cpp)
 // The bass period, in frames, and its rate: at C-4 the bass sounds C2 (65.41 Hz), one period of
@@ -38,10 +39,13 @@ Sound Riser();       // noise through a band-pass sweeping up for 1.8 s, getting
 inline constexpr std::uint32_t kBassPeriod = 512;
 inline constexpr std::uint32_t kBassRate = kToneRate;
 
-Sound Bass();   // saw plus sub sine through a resonant low-pass that closes after the attack; C2
+Sound Bass();      // saw plus sub sine through a resonant low-pass that closes after the attack; C2
+Sound AcidBass();  // a saw through a sharply resonant low-pass that snaps shut: squelch; C2
 Sound Pad();    // three detuned saws, slow attack, looped; C4
 Sound Lead();   // a saw and a pulse a few cents apart, looped; C5
 Sound Pluck();  // a plucked string (a delay line that loses its highs); C5
 Sound Bell();   // two-operator FM, a soft electric-piano bell; C5
+Sound Strings();  // four bowed saws, a slow swell, looped; C5
+Sound Hit();      // an orchestral stab, a minor chord on C4
 
 }  // namespace forge::synth

@@ -37,13 +37,34 @@ Sound Riser() {
   const double seconds = 1.8;
   Rng rng(0x52495345u);
   StateVariable bp(rate);
+  OnePole smooth(6000.0, rate);
   Signal x(Frames(seconds, kDrumRate));
   for (std::size_t n = 0; n < x.size(); ++n) {
     const double u = n / rate / seconds;  // 0 .. 1 through the sound
     // The band climbs exponentially from 350 Hz to 4.9 kHz and narrows as it goes.
     bp.Tune(350.0 * dm::Exp(u * dm::Log(14.0)), 1.2 + 3.0 * u);
     const double v = bp.Band(rng.Bipolar());
-    x[n] = v * (0.08 + 0.92 * u * u);
+    x[n] = smooth.Low(v * (0.08 + 0.92 * u * u));
+  }
+  // Nothing of it lies above 5 kHz: kept at half the drum rate, it takes half the bytes.
+  Signal half(x.size() / 2);
+  for (std::size_t n = 0; n < half.size(); ++n) half[n] = x[2 * n];
+  Sound s = Finish(std::move(half), kDrumRate / 2);
+  s.sixteen_bit = false;
+  return s;
+}
+
+Sound Shaker() {
+  // Noise high in the band, a soft attack and a quick fall: a shaker's grains on the off-beats.
+  const double rate = kDrumRate;
+  Rng rng(0x5348414Bu);
+  OnePole hp1(6000.0, rate), hp2(6000.0, rate), lp(12500.0, rate);
+  Signal x(Frames(0.11, kDrumRate));
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    const double t = n / rate;
+    const double v = lp.Low(hp2.High(hp1.High(rng.Bipolar())));
+    const double attack = t < 0.006 ? t / 0.006 : 1.0;
+    x[n] = v * attack * attack * dm::Exp(-t / 0.025);
   }
   Sound s = Finish(std::move(x), kDrumRate);
   s.sixteen_bit = false;

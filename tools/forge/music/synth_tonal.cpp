@@ -1,4 +1,4 @@
-// The pad, the lead, the pluck and the bell. Pad and lead are built additively from a sine table
+// The pad, the lead, the pluck, the bell, the strings and the hit. Pad and lead are built additively from a sine table
 // whose length is their loop, every oscillator a whole number of cycles of it.
 #include "common/rng.h"
 #include "music/synth_util.h"
@@ -27,7 +27,7 @@ Sound Pad() {
   const int cycles[] = {127, 128, 129};  // about 13.5 cents apart: a slow 2 Hz chorus at C4
   const double level[] = {0.9, 0.8, 1.0};
   const SineTable table(loop);
-  const std::size_t attack = Frames(0.32, rate);
+  const std::size_t attack = Frames(0.25, rate);
 
   // Each partial of each saw gets its own fixed start phase, so the saws never line up into a
   // spike and the sum stays smooth.
@@ -39,8 +39,8 @@ Sound Pad() {
   Rng rng(0x50414421u);
   for (int v = 0; v < 3; ++v) {
     const double f0 = static_cast<double>(cycles[v]) * rate / loop;
-    for (int k = 1; k * f0 < 6500.0; ++k) {
-      const double gain = level[v] / k * Rolloff(k * f0, 1900.0);
+    for (int k = 1; k * f0 < 9000.0; ++k) {
+      const double gain = level[v] / k * Rolloff(k * f0, 3000.0);
       partials.push_back({static_cast<long long>(k) * cycles[v], static_cast<long long>(rng.Next() % loop), gain});
     }
   }
@@ -75,7 +75,7 @@ Sound Lead() {
       const double u = 1.0 - static_cast<double>(n) / settle;
       w = u * u * u;
     }
-    const double cutoff = 3000.0 + 5000.0 * w;
+    const double cutoff = 5000.0 + 5000.0 * w;
     const long long m = static_cast<long long>(n);
     double v = 0.0;
     for (int k = 1; k <= harmonics; ++k) {
@@ -96,9 +96,9 @@ Sound Pluck() {
   // 523.26 Hz: C5 at C-4.
   const std::uint32_t played_rate = 33750;
   const std::size_t delay = 64;
-  const std::size_t length = Frames(0.8, played_rate);
+  const std::size_t length = Frames(0.55, played_rate);
   Rng rng(0x504C434Bu);
-  OnePole soften(4500.0, kToneRate);
+  OnePole soften(9000.0, kToneRate);
   Signal line(length);
   for (std::size_t n = 0; n < delay; ++n) line[n] = soften.Low(rng.Bipolar());
   // Plucked a quarter of the way along: the excitation minus itself a quarter period later.
@@ -106,23 +106,24 @@ Sound Pluck() {
   for (std::size_t n = 0; n < delay; ++n) line[n] = excite[n] - 0.6 * excite[(n + delay / 4) % delay];
   for (std::size_t n = delay; n < length; ++n) {
     const double older = n >= delay + 1 ? line[n - delay - 1] : 0.0;
-    line[n] = 0.996 * 0.5 * (line[n - delay] + older);
+    line[n] = 0.995 * 0.5 * (line[n - delay] + older);
   }
   OnePole dc(25.0, kToneRate);
   Signal x(length);
   for (std::size_t n = 0; n < length; ++n) {
     const double t = static_cast<double>(n) / played_rate;
-    x[n] = dc.High(line[n]) * dm::Smoothstep(0.8, 0.55, t);
+    x[n] = dc.High(line[n]) * dm::Smoothstep(0.55, 0.35, t);
   }
   return Finish(std::move(x), played_rate);
 }
 
 Sound Bell() {
-  // Carrier at C5 (64 frames a period), modulator at the same frequency with an index that
-  // falls from bright to mellow, and a faint high tine at 14 times the pitch for the strike.
-  const std::uint32_t rate = kToneRate;
-  const double f = rate / 64.0;
-  const std::size_t length = Frames(0.95, rate);  // 63.6 KB: within a tracker sample
+  // Carrier at C5, modulator at the same frequency with an index that falls from bright to
+  // mellow, and a faint high tine at 14 times the pitch for the strike. At half the tonal rate
+  // (32 frames a period of C5) all of it stays below the sample's Nyquist frequency.
+  const std::uint32_t rate = kToneRate / 2;
+  const double f = rate / 32.0;
+  const std::size_t length = Frames(0.95, rate);
   Signal x(length);
   for (std::size_t n = 0; n < length; ++n) {
     const double t = static_cast<double>(n) / rate;
@@ -132,6 +133,69 @@ Sound Bell() {
     const double tine = 0.25 * dm::Sin(dm::kTwoPi * 14.0 * f * t) * dm::Exp(-t / 0.03);
     const double attack = t < 0.002 ? t / 0.002 : 1.0;
     x[n] = (body * dm::Exp(-t / 0.45) + tine) * attack * dm::Smoothstep(0.95, 0.7, t);
+  }
+  return Finish(std::move(x), rate);
+}
+
+Sound Strings() {
+  // An ensemble: four saws a few cents apart with bowed brightness, a slower swell than the
+  // pad's, looped over 8192 frames (C5 is 128 cycles of it).
+  const std::uint32_t rate = kToneRate;
+  const std::size_t loop = 8192;
+  const int cycles[] = {127, 128, 128, 129};
+  const double level[] = {0.8, 1.0, 0.9, 0.8};
+  const SineTable table(loop);
+  const std::size_t attack = Frames(0.22, rate);
+  struct Partial {
+    long long cycles, phase;
+    double gain;
+  };
+  std::vector<Partial> partials;
+  Rng rng(0x53545247u);
+  for (int v = 0; v < 4; ++v) {
+    const double f0 = static_cast<double>(cycles[v]) * rate / loop;
+    for (int k = 1; k * f0 < 10000.0; ++k) {
+      // A bowed string's formant: a lift around 2.5 kHz over the saw's fall.
+      const double d = (k * f0 - 2500.0) / 900.0;
+      const double formant = 1.0 + 0.6 * dm::Exp(-d * d);
+      const double gain = level[v] / k * Rolloff(k * f0, 4000.0) * formant;
+      partials.push_back({static_cast<long long>(k) * cycles[v], static_cast<long long>(rng.Next() % loop), gain});
+    }
+  }
+  Signal x(attack + 2 * loop);
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    double v = 0.0;
+    for (const Partial& p : partials) v += p.gain * table.At(p.cycles * static_cast<long long>(n) + p.phase);
+    x[n] = v * Swell(n, attack);
+  }
+  return FinishLooped(x, rate, attack, loop, 0.9);
+}
+
+Sound Hit() {
+  // An orchestral stab: C minor (C4 Eb4 G4 C5 and C3 under them) in bright saws whose filter
+  // closes at once, over a burst of noise, gone within half a second. At half the tonal rate.
+  const std::uint32_t rate = kToneRate / 2;
+  const double notes[] = {130.81, 261.63, 311.13, 392.00, 523.25};
+  const double level[] = {0.7, 1.0, 0.8, 0.9, 0.7};
+  const std::size_t length = Frames(0.5, rate);
+  Rng rng(0x48495421u);
+  struct Partial {
+    double hz, phase, gain;
+  };
+  std::vector<Partial> partials;
+  for (int v = 0; v < 5; ++v)
+    for (int k = 1; k * notes[v] < 7500.0; ++k)
+      partials.push_back({k * notes[v] * (1.0 + 0.002 * rng.Bipolar()), dm::kTwoPi * rng.Unit(), level[v] / k});
+  OnePole noise_hp(1500.0, rate);
+  Signal x(length);
+  for (std::size_t n = 0; n < length; ++n) {
+    const double t = static_cast<double>(n) / rate;
+    const double cutoff = 1400.0 + 5000.0 * dm::Exp(-t / 0.06);
+    double v = 0.0;
+    for (const Partial& p : partials) v += p.gain * Rolloff(p.hz, cutoff) * dm::Sin(dm::kTwoPi * p.hz * t + p.phase);
+    const double noise = 0.8 * noise_hp.High(rng.Bipolar()) * dm::Exp(-t / 0.03);
+    const double attack = t < 0.003 ? t / 0.003 : 1.0;
+    x[n] = dm::Tanh(1.3 * attack * (v * dm::Exp(-t / 0.11) + noise)) * dm::Smoothstep(0.5, 0.3, t);
   }
   return Finish(std::move(x), rate);
 }

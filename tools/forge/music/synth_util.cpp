@@ -50,17 +50,16 @@ Sound FinishLooped(const Signal& x, std::uint32_t rate, std::size_t steady, std:
   s.rate = rate;
   s.pcm.reserve(x.size());
   for (double v : x) s.pcm.push_back(ToPcm(v * peak_level / top));
-  // Of the upward zero crossings in the first steady period, the gentlest.
+  // Of the upward zero crossings in the first steady period, the first that is nearly as gentle
+  // as the gentlest (the data ends a period after it, so an early one keeps the sample short).
+  auto step_at = [&](std::size_t b) { return s.pcm[b] - s.pcm[b - 1]; };
+  auto crossing = [&](std::size_t b) { return s.pcm[b - 1] < 0 && s.pcm[b] >= 0; };
+  int gentlest = -1;
+  for (std::size_t b = steady; b < steady + period; ++b)
+    if (crossing(b) && (gentlest < 0 || step_at(b) < gentlest)) gentlest = step_at(b);
   std::size_t begin = 0;
-  int best = 0;
-  for (std::size_t b = steady; b < steady + period; ++b) {
-    if (!(s.pcm[b - 1] < 0 && s.pcm[b] >= 0)) continue;
-    const int step = s.pcm[b] - s.pcm[b - 1];
-    if (begin == 0 || step < best) {
-      begin = b;
-      best = step;
-    }
-  }
+  for (std::size_t b = steady; b < steady + period && begin == 0; ++b)
+    if (crossing(b) && step_at(b) <= 2 * gentlest + 16) begin = b;
   if (begin == 0) throw std::logic_error("no zero crossing to loop from");
   s.looped = true;
   s.loop_begin = static_cast<std::uint32_t>(begin);
