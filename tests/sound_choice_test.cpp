@@ -16,7 +16,7 @@ const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00 --keys
 TEST(SoundChoice, RecordingAndNoSetupShowNoScreens) {
   test::DataDir dir;
   ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --trace plain.json").exit_code, 0);
-  for (const std::string& options : {"--record show.mkv --size 320x240", "--no-setup"}) {
+  for (const char* options : {"--record show.mkv --size 320x240", "--no-setup"}) {
     SCOPED_TRACE(options);
     test::ChildProcess child(dir.path, kFixedRun + " --trace t.json " + options, true);
     const test::ChildEnd end = child.Wait();
