@@ -7,12 +7,13 @@
 
 namespace {
 
-constexpr std::array<std::pair<const char*, uint16_t>, 22> kNamedKeys = {{
+constexpr std::array<std::pair<const char*, uint16_t>, 26> kNamedKeys = {{
     {"esc", 0x01},       {"escape", 0x01},  {"enter", 0x1C},     {"return", 0x1C},   {"space", 0x39},
     {"tab", 0x0F},       {"backspace", 0x0E}, {"up", 0xE048},    {"down", 0xE050},   {"left", 0xE04B},
     {"right", 0xE04D},   {"f1", 0x3B},      {"f2", 0x3C},        {"f3", 0x3D},       {"f4", 0x3E},
     {"f5", 0x3F},        {"f6", 0x40},      {"f7", 0x41},        {"f8", 0x42},       {"f9", 0x43},
-    {"f10", 0x44},       {"minus", 0x0C},
+    {"f10", 0x44},       {"minus", 0x0C},   {"home", 0xE047},    {"end", 0xE04F},    {"pageup", 0xE049},
+    {"pagedown", 0xE051},
 }};
 
 // Set-1 make codes of the letter rows and the digits.

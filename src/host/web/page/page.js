@@ -1,0 +1,682 @@
+// The page around the module: loading, the start button, the picture, the sound, the
+// keys, the set-up screens' text screen, the player controls and the end. The show
+// itself runs in the module (web_host.cpp); this file only shows what it sends and
+// queues what the viewer does for it to take.
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const params = new URLSearchParams(location.search);
+  const flag = (name) => params.has(name) && params.get(name) !== '0' && params.get(name) !== 'false';
+
+  // What the page shows and what tests read (window.moltraPage).
+  const page = {
+    state: 'loading',     // loading, ready, setup, playing, paused, seeking, ended, failed
+    exitCode: null,
+    console: [],
+    trace: [],            // the run's trace, as JSON lines
+    errors: [],
+    frames: 0,            // frames drawn on the canvas
+    showTime: 0,          // seconds after the set-up screens
+    scene: '',
+    audio: 'none',        // worklet, fallback, none
+    runs: 0,
+  };
+  window.moltraPage = page;
+
+  const SCAN_WIDTH = 320, SCAN_LINES = 400;
+  const display = $('display');
+  const source = document.createElement('canvas');  // the scan-out as it is, 320x400
+  source.width = SCAN_WIDTH;
+  source.height = SCAN_LINES;
+  const sourceContext = source.getContext('2d');
+  const displayContext = display.getContext('2d', {alpha: false});
+  page.sourceCanvas = source;
+
+  const notes = new Set();
+  function note(text, on = true) {
+    if (on) notes.add(text); else notes.delete(text);
+    $('notes').textContent = [...notes].join('  ');
+  }
+  function message(text) {
+    $('message').textContent = text;
+  }
+
+  // ---------------------------------------------------------------- the run's settings
+  const seedParam = params.get('seed');
+  const todParam = params.get('timeofday');
+  const startParam = params.get('start');
+  const fast = flag('fast');
+  const pauseAtStart = flag('pause');
+  const autoplay = flag('autoplay') || fast;
+  let seed = seedParam !== null ? seedParam : String(crypto.getRandomValues(new Uint32Array(1))[0]);
+  let timeOfDay = todParam;
+  if (timeOfDay === null) {
+    const d = new Date();
+    timeOfDay = [d.getHours(), d.getMinutes(), d.getSeconds()].map((v) => String(v).padStart(2, '0')).join(':');
+  }
+  let timeline = [];
+  let setupPending = false;  // the run begins with the set-up screens  // [{name, begin, end}] in show seconds
+
+  function sceneLabel(name) {
+    return name.replace(/^Run/, '');
+  }
+  function startSeconds() {
+    if (startParam === null || startParam === '') return 0;
+    const scene = timeline.find((s) => sceneLabel(s.name).toLowerCase() === startParam.toLowerCase());
+    if (scene) return scene.begin;
+    const v = Number(startParam);
+    return Number.isFinite(v) && v >= 0 ? Math.round(v * 1000) / 1000 : NaN;
+  }
+
+  // ---------------------------------------------------------------- the picture
+  let framePointer = 0;
+  let frameDirty = false;
+  let frameImage = null;
+  let frameBuffer = null;
+  let module = null;
+
+  // The largest 4:3 box in the stage; the canvas holds whole multiples of the
+  // scan-out (sharp, even pixels) and the browser scales that smoothly to the box.
+  function layout() {
+    const stage = $('stage');
+    const w = stage.clientWidth, h = stage.clientHeight;
+    const boxW = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
+    const boxH = Math.max(1, Math.floor(boxW * 3 / 4));
+    const screen = $('screen');
+    screen.style.width = boxW + 'px';
+    screen.style.height = boxH + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    const kx = Math.max(1, Math.floor(boxW * ratio / SCAN_WIDTH));
+    const ky = Math.max(1, Math.floor(boxH * ratio / SCAN_LINES));
+    if (display.width !== SCAN_WIDTH * kx || display.height !== SCAN_LINES * ky) {
+      display.width = SCAN_WIDTH * kx;
+      display.height = SCAN_LINES * ky;
+      frameDirty = framePointer !== 0;
+    }
+    fitText();
+  }
+  // The text screen's canvas in device pixels; cells are drawn on it.
+  let lastText = null;
+  function fitText() {
+    const text = $('text');
+    const box = $('screen');
+    const ratio = window.devicePixelRatio || 1;
+    text.width = Math.max(80, Math.round(box.clientWidth * ratio));
+    text.height = Math.max(25, Math.round(box.clientHeight * ratio));
+    if (lastText) drawTextScreen(...lastText);
+  }
+  window.addEventListener('resize', layout);
+
+  function draw() {
+    if (frameDirty && module) {
+      const heap = module.HEAPU8.buffer;
+      if (!frameImage || frameBuffer !== heap || frameImage.pointer !== framePointer) {
+        // A view of the module's memory: the scan-out is drawn from where it was written.
+        frameImage = new ImageData(new Uint8ClampedArray(heap, framePointer, SCAN_WIDTH * SCAN_LINES * 4), SCAN_WIDTH,
+                                   SCAN_LINES);
+        frameImage.pointer = framePointer;
+        frameBuffer = heap;
+      }
+      sourceContext.putImageData(frameImage, 0, 0);
+      displayContext.imageSmoothingEnabled = false;
+      displayContext.drawImage(source, 0, 0, display.width, display.height);
+      frameDirty = false;
+      ++page.frames;
+    }
+    updateTime();
+    requestAnimationFrame(draw);
+  }
+
+  // ---------------------------------------------------------------- the set-up screens
+  const COLOURS = ['#000', '#00a', '#0a0', '#0aa', '#a00', '#a0a', '#a50', '#aaa',
+                   '#555', '#55f', '#5f5', '#5ff', '#f55', '#f5f', '#ff5', '#fff'];
+  function drawTextScreen(chars, cells, columns, rows) {
+    const canvas = $('text');
+    const c = canvas.getContext('2d', {alpha: false});
+    const w = canvas.width / columns, h = canvas.height / rows;
+    c.textBaseline = 'middle';
+    c.textAlign = 'center';
+    c.font = `${Math.floor(h * 0.92)}px "DejaVu Sans Mono", "Liberation Mono", monospace`;
+    for (let r = 0; r < rows; ++r) {
+      for (let col = 0; col < columns; ++col) {
+        const i = r * columns + col, a = cells[i];
+        const x0 = Math.round(col * w), x1 = Math.round((col + 1) * w);
+        const y0 = Math.round(r * h), y1 = Math.round((r + 1) * h);
+        c.fillStyle = COLOURS[(a >> 4) & 7];
+        c.fillRect(x0, y0, x1 - x0, y1 - y0);
+        const ch = chars[i] || ' ';
+        if (ch === ' ') continue;
+        c.fillStyle = COLOURS[a & 15];
+        // Box-drawing characters reach the cell's edges, as the VGA's font draws them.
+        c.save();
+        c.beginPath();
+        c.rect(x0, y0, x1 - x0, y1 - y0);
+        c.clip();
+        c.fillText(ch, (x0 + x1) / 2, (y0 + y1) / 2, x1 - x0);
+        c.restore();
+      }
+    }
+  }
+  function showTextScreen(text, attributes, columns, rows) {
+    const chars = Array.from(text);
+    const cells = module.HEAPU8.slice(attributes, attributes + columns * rows);
+    lastText = [chars, cells, columns, rows];
+    const el = $('text');
+    el.hidden = false;
+    drawTextScreen(chars, cells, columns, rows);
+    $('overlay').hidden = true;
+    $('setup-keys').hidden = !touched;
+    page.state = 'setup';
+    page.textScreen = chars.join('');
+  }
+  function endTextScreen() {
+    lastText = null;
+    setupPending = false;
+    $('text').hidden = true;
+    $('setup-keys').hidden = true;
+    page.textScreen = '';
+  }
+
+  // ---------------------------------------------------------------- the sound
+  const audio = {
+    context: null, node: null, analyser: null, rate: 0, channels: 2, bits: 16,
+    ready: false, pending: [], written: 0, played: 0, playedAt: 0, nextTime: 0,
+  };
+  const QUEUE_TARGET_S = 0.040, QUEUE_TOLERANCE_S = 0.030;
+  const workletPossible = window.isSecureContext && typeof AudioWorkletNode === 'function';
+
+  function makeContext(rate) {
+    if (audio.context && audio.rate === rate) return audio.context;
+    if (audio.context) audio.context.close();
+    audio.context = new AudioContext({sampleRate: rate, latencyHint: 'interactive'});
+    audio.rate = rate;
+    audio.node = null;
+    audio.analyser = audio.context.createAnalyser();
+    audio.analyser.fftSize = 2048;
+    audio.analyser.connect(audio.context.destination);
+    return audio.context;
+  }
+  function audioLatencyS() {
+    const c = audio.context;
+    if (!c) return 0;
+    return (c.baseLatency || 0) + (c.outputLatency || 0);
+  }
+  // Sample frames the output holds now.
+  function queuedFrames() {
+    if (page.audio === 'worklet') {
+      const played = audio.played + (audio.context.currentTime - audio.playedAt) * audio.rate;
+      return Math.max(0, audio.written - Math.min(played, audio.written));
+    }
+    return Math.max(0, (audio.nextTime - audio.context.currentTime) * audio.rate);
+  }
+  function openAudio(rate, channels, bits) {
+    try {
+      makeContext(rate);
+    } catch (e) {
+      page.errors.push('audio: ' + e.message);
+      return 0;
+    }
+    audio.channels = channels;
+    audio.bits = bits;
+    audio.written = 0;
+    audio.played = 0;
+    audio.playedAt = audio.context.currentTime;
+    audio.nextTime = 0;
+    audio.pending = [];
+    audio.context.resume();
+    if (workletPossible && audio.context.audioWorklet) {
+      page.audio = 'worklet';
+      note('Sound: Web Audio through an AudioWorklet.', false);
+      if (!audio.node) {
+        audio.ready = false;
+        audio.context.audioWorklet.addModule('audio_worklet.js').then(() => {
+          audio.node = new AudioWorkletNode(audio.context, 'moltra-output', {outputChannelCount: [2]});
+          audio.node.port.onmessage = (e) => {
+            audio.played = e.data.played;
+            audio.playedAt = audio.context.currentTime;
+          };
+          audio.node.connect(audio.analyser);
+          audio.ready = true;
+          for (const m of audio.pending) audio.node.port.postMessage(m, [m.left.buffer, m.right.buffer]);
+          audio.pending = [];
+        }, (e) => page.errors.push('audio worklet: ' + e.message));
+      } else {
+        audio.node.port.postMessage({reset: true});
+      }
+    } else {
+      page.audio = 'fallback';
+      note('Sound through Web Audio buffers: this page is not secure (https or localhost), so it has no ' +
+           'AudioWorklet; the sound may stutter when the page is busy.');
+    }
+    return 1;
+  }
+  function writeAudio(pointer, bytes) {
+    if (!audio.context) return;
+    const frameBytes = audio.channels * audio.bits / 8;
+    let frames = Math.floor(bytes / frameBytes);
+    const heap = module.HEAPU8;
+    let first = 0, silence = 0;
+    // As the window keeps its queue: too much queued means the output fell behind what
+    // the pictures show, too little that it ran dry; either is put right here.
+    const queued = queuedFrames();
+    const latency = audioLatencyS() * audio.rate;
+    const target = QUEUE_TARGET_S * audio.rate, tolerance = QUEUE_TOLERANCE_S * audio.rate;
+    const after = queued + frames;
+    if (after > target + latency + tolerance) first = Math.min(frames, Math.floor(after - target));
+    if (after < target - tolerance) silence = Math.floor(target - after);
+    const n = frames - first + silence;
+    if (n <= 0) return;
+    const left = new Float32Array(n), right = new Float32Array(n);
+    const view16 = audio.bits === 16 ? new Int16Array(heap.buffer, pointer, bytes >> 1) : null;
+    for (let i = first; i < frames; ++i) {
+      const o = silence + i - first;
+      if (audio.bits === 16) {
+        left[o] = view16[i * audio.channels] / 32768;
+        right[o] = view16[i * audio.channels + audio.channels - 1] / 32768;
+      } else {
+        left[o] = (heap[pointer + i * audio.channels] - 128) / 128;
+        right[o] = (heap[pointer + i * audio.channels + audio.channels - 1] - 128) / 128;
+      }
+    }
+    if (page.audio === 'worklet') {
+      audio.written += n;
+      const m = {left, right};
+      if (audio.ready) audio.node.port.postMessage(m, [left.buffer, right.buffer]);
+      else audio.pending.push(m);
+    } else {
+      const c = audio.context;
+      const buffer = c.createBuffer(2, n, audio.rate);
+      buffer.copyToChannel(left, 0);
+      buffer.copyToChannel(right, 1);
+      const src = c.createBufferSource();
+      src.buffer = buffer;
+      src.connect(audio.analyser);
+      audio.nextTime = Math.max(audio.nextTime, c.currentTime);
+      src.start(audio.nextTime);
+      audio.nextTime += n / audio.rate;
+    }
+  }
+  function closeAudio() {
+    if (audio.node) audio.node.port.postMessage({reset: true});
+    audio.written = 0;
+    audio.played = 0;
+    audio.nextTime = 0;
+  }
+  // The loudest sample the output gives now, 0 to 1 (for tests and the eye).
+  page.soundLevel = () => {
+    if (!audio.analyser) return 0;
+    const data = new Float32Array(audio.analyser.fftSize);
+    audio.analyser.getFloatTimeDomainData(data);
+    let peak = 0;
+    for (const v of data) peak = Math.max(peak, Math.abs(v));
+    return peak;
+  };
+
+  // ---------------------------------------------------------------- input for the module
+  const inputs = [];  // [kind, name, value]
+  const INPUT = {keyDown: 1, keyUp: 2, pause: 3, resume: 4, seek: 5, stop: 6};
+  function send(kind, name = '', value = 0) {
+    inputs.push([kind, name, value]);
+  }
+
+  // KeyboardEvent.code as the shared key names (host/keys.cpp).
+  function keyName(code) {
+    const named = {Escape: 'esc', Enter: 'enter', NumpadEnter: 'enter', Space: 'space', Tab: 'tab',
+      Backspace: 'backspace', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
+      Home: 'home', End: 'end', PageUp: 'pageup', PageDown: 'pagedown', Minus: 'minus'};
+    if (named[code]) return named[code];
+    let m = /^Key([A-Z])$/.exec(code);
+    if (m) return m[1].toLowerCase();
+    m = /^(?:Digit|Numpad)([0-9])$/.exec(code);
+    if (m) return m[1];
+    m = /^F([0-9]+)$/.exec(code);
+    if (m && Number(m[1]) <= 10) return 'f' + m[1];
+    return '';
+  }
+  function asciiOf(e) {
+    if (e.key === 'Enter') return 13;
+    if (e.key === 'Escape') return 27;
+    if (e.key === 'Tab') return 9;
+    if (e.key === 'Backspace') return 8;
+    return e.key.length === 1 && e.key.charCodeAt(0) < 128 ? e.key.charCodeAt(0) : 0;
+  }
+  const held = new Set();
+  // On a touch screen the set-up screens get buttons for their keys.
+  let touched = matchMedia('(pointer: coarse)').matches;
+  window.addEventListener('touchstart', () => {
+    touched = true;
+    if (lastText) $('setup-keys').hidden = false;
+  }, {passive: true});
+  function running() {
+    return ['setup', 'playing', 'paused', 'seeking'].includes(page.state);
+  }
+  function showing() {
+    return ['playing', 'paused', 'seeking'].includes(page.state);
+  }
+  // The page's own keys during the show; they never reach the emulated PC.
+  function hostKey(e) {
+    if (!showing()) return false;
+    switch (e.code) {
+      case 'Space': togglePause(); return true;
+      case 'ArrowLeft': seekBy(-5); return true;
+      case 'ArrowRight': seekBy(5); return true;
+      case 'PageUp': jumpScene(-1); return true;
+      case 'PageDown': jumpScene(1); return true;
+      case 'KeyF': toggleFullscreen(); return true;
+      default: return false;
+    }
+  }
+  window.addEventListener('keydown', (e) => {
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    if (!running()) {
+      if ((e.code === 'Enter' || e.code === 'Space') && !$('start').hidden) {
+        e.preventDefault();
+        begin();
+      }
+      return;
+    }
+    if (hostKey(e)) {
+      e.preventDefault();
+      return;
+    }
+    const name = keyName(e.code);
+    if (!name) return;
+    e.preventDefault();
+    held.add(e.code);
+    send(INPUT.keyDown, name, asciiOf(e));
+  });
+  window.addEventListener('keyup', (e) => {
+    if (!held.delete(e.code)) return;
+    send(INPUT.keyUp, keyName(e.code), 0);
+  });
+  // Keys held when the page loses the focus would never be released.
+  window.addEventListener('blur', () => {
+    for (const code of held) send(INPUT.keyUp, keyName(code), 0);
+    held.clear();
+  });
+  for (const b of document.querySelectorAll('#setup-keys button')) {
+    b.addEventListener('click', () => {
+      const code = b.dataset.key;
+      const ascii = code === 'Enter' ? 13 : code === 'Escape' ? 27 : 0;
+      send(INPUT.keyDown, keyName(code), ascii);
+      send(INPUT.keyUp, keyName(code), 0);
+    });
+  }
+
+  // ---------------------------------------------------------------- player controls
+  let stateAt = 0, stateShowTime = 0;
+  function currentShowTime() {
+    if (page.state === 'playing') return stateShowTime + (performance.now() - stateAt) / 1000;
+    return stateShowTime;
+  }
+  function formatTime(s) {
+    const m = Math.floor(s / 60);
+    return `${m}:${(s - m * 60).toFixed(1).padStart(4, '0')}`;
+  }
+  function showLength() {
+    return timeline.length ? timeline[timeline.length - 1].end : 180;
+  }
+  function updateTime() {
+    if (!showing()) return;
+    const t = Math.max(0, currentShowTime());
+    page.showTime = t;
+    $('time').textContent = formatTime(t);
+    $('cursor').style.left = (100 * Math.min(1, t / showLength())) + '%';
+  }
+  function togglePause() {
+    if (page.state === 'paused') send(INPUT.resume);
+    else if (page.state === 'playing') send(INPUT.pause);
+  }
+  function seekTo(t) {
+    if (!showing()) return;
+    t = Math.max(0, Math.min(showLength(), t));
+    send(INPUT.seek, '', t);
+    stateShowTime = t;
+    page.state = 'seeking';
+  }
+  page.seekTo = seekTo;
+  function seekBy(ds) {
+    seekTo(currentShowTime() + ds);
+  }
+  function jumpScene(direction) {
+    const t = currentShowTime();
+    const begins = timeline.map((s) => s.begin);
+    if (direction > 0) {
+      const next = begins.find((b) => b > t + 0.05);
+      if (next !== undefined) seekTo(next);
+    } else {
+      // Back to this scene's start, or the one before when just past it.
+      const earlier = begins.filter((b) => b < t - 1);
+      seekTo(earlier.length ? earlier[earlier.length - 1] : 0);
+    }
+  }
+  $('play').addEventListener('click', togglePause);
+  $('back').addEventListener('click', () => seekBy(-5));
+  $('fwd').addEventListener('click', () => seekBy(5));
+  $('prev').addEventListener('click', () => jumpScene(-1));
+  $('next').addEventListener('click', () => jumpScene(1));
+  $('timeline').addEventListener('click', (e) => {
+    const r = $('timeline').getBoundingClientRect();
+    seekTo(showLength() * (e.clientX - r.left) / r.width);
+  });
+  function buildTimeline() {
+    const bar = $('timeline');
+    const length = showLength();
+    for (const s of timeline) {
+      const d = document.createElement('div');
+      d.className = 'scene';
+      d.style.left = (100 * s.begin / length) + '%';
+      d.style.width = (100 * (s.end - s.begin) / length) + '%';
+      d.textContent = sceneLabel(s.name);
+      d.title = `${sceneLabel(s.name)} at ${formatTime(s.begin)}`;
+      bar.appendChild(d);
+    }
+  }
+
+  // A link to the moment on screen.
+  function momentLink() {
+    const u = new URL(location.href);
+    u.search = '';
+    u.searchParams.set('seed', seed);
+    u.searchParams.set('timeofday', timeOfDay);
+    u.searchParams.set('start', currentShowTime().toFixed(3));
+    if (page.state === 'paused') u.searchParams.set('pause', '');
+    return u.toString().replace(/pause=(&|$)/, 'pause$1');
+  }
+  page.momentLink = momentLink;
+  $('link').addEventListener('click', async () => {
+    const link = momentLink();
+    try {
+      await navigator.clipboard.writeText(link);
+      note('Link copied.');
+      setTimeout(() => note('Link copied.', false), 2500);
+    } catch {
+      const field = $('link-text');
+      field.hidden = false;
+      field.value = link;
+      field.select();
+      note('Copy the link from the field below.');
+    }
+  });
+
+  // Full screen; Esc belongs to the browser there unless the page holds the keyboard.
+  async function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      await document.exitFullscreen();
+      return;
+    }
+    try {
+      await $('stage').requestFullscreen();
+    } catch (e) {
+      note('Full screen is not allowed here.');
+      return;
+    }
+    let locked = false;
+    if (navigator.keyboard && navigator.keyboard.lock) {
+      try {
+        await navigator.keyboard.lock(['Escape']);
+        locked = true;
+      } catch { /* not granted */ }
+    }
+    note(locked ? 'Full screen: Esc ends the show; hold Esc to leave full screen.'
+                : 'Full screen: Esc leaves full screen; press Esc again to end the show.');
+  }
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement) {
+      note('Full screen: Esc ends the show; hold Esc to leave full screen.', false);
+      note('Full screen: Esc leaves full screen; press Esc again to end the show.', false);
+    }
+    layout();
+  });
+  $('full').addEventListener('click', toggleFullscreen);
+
+  // ---------------------------------------------------------------- the module's host
+  const host = {
+    nextInput(name, size, value) {
+      const input = inputs.shift();
+      if (!input) return 0;
+      module.stringToUTF8(input[1], name, size);
+      module.HEAPF64[value >> 3] = input[2];
+      return input[0];
+    },
+    frame(pointer) {
+      framePointer = pointer;
+      frameDirty = true;
+    },
+    consoleLine(line) {
+      page.console.push(line);
+    },
+    trace(json) {
+      page.trace.push(json);
+      let e;
+      try {
+        e = JSON.parse(json);
+      } catch {
+        return;
+      }
+      if (e.event === 'scene' && e.phase === 'begin') page.scene = sceneLabel(e.name);
+    },
+    textScreen: showTextScreen,
+    textScreenEnd: endTextScreen,
+    audioAvailable() {
+      return typeof AudioContext === 'function' ? 1 : 0;
+    },
+    audioOpen: openAudio,
+    audioWrite: writeAudio,
+    audioClose: closeAudio,
+    audioLatencyMs() {
+      return audioLatencyS() * 1000;
+    },
+    state(state, showSeconds) {
+      if (setupPending) return;  // the set-up screens are (still) up
+      page.state = ['', 'playing', 'paused', 'seeking'][state];
+      stateAt = performance.now();
+      stateShowTime = showSeconds;
+      $('play').textContent = page.state === 'paused' ? 'Play' : 'Pause';
+      $('play').title = page.state === 'paused' ? 'Play (Space)' : 'Pause (Space)';
+      if (page.state !== 'seeking') {
+        $('overlay').hidden = true;
+        $('controls').hidden = false;
+      }
+    },
+  };
+
+  // The module's file from the server as bytes when it is not sent as application/wasm
+  // (which streaming compilation insists on).
+  function instantiateWasm(imports, receive) {
+    fetch('moltra.wasm').then(async (response) => {
+      if (!response.ok) throw new Error(`moltra.wasm: ${response.status} ${response.statusText}`);
+      const type = response.headers.get('Content-Type') || '';
+      const result = type.startsWith('application/wasm') && WebAssembly.instantiateStreaming
+        ? await WebAssembly.instantiateStreaming(response, imports)
+        : await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+      receive(result.instance, result.module);
+    }).catch(fail);
+    return {};
+  }
+
+  function fail(e) {
+    page.state = 'failed';
+    page.errors.push(String(e && e.message || e));
+    message(`The show cannot start: ${e && e.message || e}`);
+    $('overlay').hidden = false;
+  }
+
+  async function fetchBytes(name) {
+    const r = await fetch(name);
+    if (!r.ok) throw new Error(`${name}: ${r.status} ${r.statusText}`);
+    return new Uint8Array(await r.arrayBuffer());
+  }
+
+  async function load() {
+    if (location.protocol === 'file:') {
+      throw new Error('the page must come from a web server (make serve), not from a file');
+    }
+    const [mod, dat, song, scenes] = await Promise.all([
+      createMoltra({host, instantiateWasm, print: (s) => page.console.push(s), printErr: (s) => page.console.push(s)}),
+      fetchBytes('moltra.dat'), fetchBytes('vexa.s3m'), fetch('timeline.json').then((r) => r.json()),
+    ]);
+    module = mod;
+    module.FS.writeFile('/moltra.dat', dat);
+    module.FS.writeFile('/vexa.s3m', song);
+    timeline = scenes;
+    buildTimeline();
+  }
+
+  async function run() {
+    const start = startSeconds();
+    if (Number.isNaN(start)) {
+      fail(new Error(`start=${startParam} is neither a number of seconds nor a scene`));
+      return;
+    }
+    $('again').hidden = true;
+    $('start').hidden = true;
+    message('');
+    page.exitCode = null;
+    page.console = [];
+    page.trace = [];
+    ++page.runs;
+    const setup = !autoplay && start === 0;
+    setupPending = setup;
+    page.state = setup ? 'setup' : 'seeking';
+    module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, start, pauseAtStart ? 1 : 0);
+    const args = ['--seed', seed, '--time-of-day', timeOfDay].join('\n');
+    const code = await module.ccall('moltra_run', 'number', ['string'], [args], {async: true});
+    endTextScreen();
+    page.exitCode = code;
+    page.state = 'ended';
+    $('controls').hidden = true;
+    const lines = page.console.filter((l) => l.trim() !== '');
+    message(code === 0 ? 'The show has ended (exit code 0).'
+                       : `The show ended with exit code ${code}.${lines.length ? ' ' + lines.join(' ') : ''}`);
+    $('overlay').hidden = false;
+    $('again').hidden = false;
+    $('again').focus();
+  }
+
+  function begin() {
+    // The viewer's click or key: the browser lets the page's sound start now.
+    if (typeof AudioContext === 'function' && !audio.context) {
+      try {
+        makeContext(44100).resume();
+      } catch { /* no sound: the kit detects "No Sound" */ }
+    }
+    run().catch(fail);
+  }
+  $('start').addEventListener('click', begin);
+  $('again').addEventListener('click', begin);
+
+  layout();
+  requestAnimationFrame(draw);
+  load().then(() => {
+    page.state = 'ready';
+    if (autoplay) {
+      begin();
+      return;
+    }
+    message('moltra, a demo by VELDORAM: 320x200 VGA effects to a Scream Tracker 3 module.');
+    $('start').hidden = false;
+    $('start').focus();
+  }).catch(fail);
+})();

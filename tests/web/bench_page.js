@@ -1,0 +1,71 @@
+// Benchmarks of the page in headless Chromium (scripts/bench-web): the whole show
+// unpaced (the fast mode), and the processor time of all Chromium's processes while
+// the page plays in real time at 960x720.
+//   node bench_page.js WEB_BUILD [SECONDS]
+'use strict';
+const fs = require('fs');
+const {Browser, serve} = require('./browser.js');
+
+const [webDir, secondsArg] = process.argv.slice(2);
+const seconds = Number(secondsArg || 60);
+const TICKS = 100;  // USER_HZ: /proc's clock ticks a second on Linux
+
+// The processes under pid, and their processor time in clock ticks.
+function treeTicks(root) {
+  const children = new Map();
+  const ticks = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const ppid = Number(f[1]);
+    if (!children.has(ppid)) children.set(ppid, []);
+    children.get(ppid).push(Number(name));
+    ticks.set(Number(name), Number(f[11]) + Number(f[12]));
+  }
+  let total = 0;
+  const stack = [root];
+  while (stack.length) {
+    const p = stack.pop();
+    total += ticks.get(p) || 0;
+    stack.push(...(children.get(p) || []));
+  }
+  return total;
+}
+
+(async () => {
+  const server = await serve(webDir);
+  const b = await Browser.launch({width: 960, height: 720});
+  try {
+    const runs = [];
+    for (let i = 0; i < 3; ++i) {
+      await b.goto(`${server.url}index.html?seed=1&timeofday=12:00:00&autoplay&fast`);
+      await b.waitFor(`moltraPage.state === 'playing' || moltraPage.state === 'ended'`, 20000);
+      const t0 = Date.now();
+      await b.waitFor(`moltraPage.state === 'ended'`, 120000);
+      runs.push((Date.now() - t0) / 1000);
+    }
+    console.log(`fast mode, the whole show unpaced: best ${Math.min(...runs).toFixed(2)} s of ${runs.map((r) => r.toFixed(2)).join(', ')}`);
+
+    await b.goto(`${server.url}index.html?seed=1&timeofday=12:00:00&autoplay&start=20`);
+    await b.waitFor(`moltraPage.state === 'playing'`, 20000);
+    await new Promise((r) => setTimeout(r, 2000));
+    const ticks0 = treeTicks(b.child.pid), frames0 = await b.eval('moltraPage.frames'), t0 = Date.now();
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    const ticks1 = treeTicks(b.child.pid), frames1 = await b.eval('moltraPage.frames'), t1 = Date.now();
+    const wall = (t1 - t0) / 1000;
+    console.log(`real time at 960x720 from 20 s for ${wall.toFixed(1)} s: ${(100 * (ticks1 - ticks0) / TICKS / wall).toFixed(1)}% ` +
+                `of one core over all Chromium's processes; ${((frames1 - frames0) / wall).toFixed(1)} frames drawn a second`);
+  } finally {
+    await b.close();
+    server.close();
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

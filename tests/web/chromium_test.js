@@ -1,0 +1,154 @@
+// The page in Debian's headless Chromium, from a local server: no console error; the
+// set-up screens come and go with keys; sound reaches the output; Esc ends the show
+// and the page says so; the canvas at chosen machine times, reached by a link and by
+// seeking back, equals the native --screenshot of that time pixel for pixel (320x200,
+// before scaling); the whole show in the fast mode; and a server that sends .wasm
+// with another type.
+//   node chromium_test.js WEB_BUILD NATIVE_BUILD
+'use strict';
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const {Browser, serve} = require('./browser.js');
+
+const [webDir, nativeDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const RUN = 'seed=1&timeofday=12:00:00';
+// The title and the mirror show each pixel row on two scan lines, the flight on three.
+const SHOTS = [10.5, 45.25, 110.125];
+const LINES_PER_ROW = {10.5: 2, 45.25: 2, 110.125: 3};
+
+// An indexed 8-bit PNG as the native program writes it, as RGB rows.
+function readIndexedPng(file) {
+  const png = fs.readFileSync(file);
+  let pos = 8, width = 0, height = 0, palette = null;
+  const idat = [];
+  while (pos < png.length) {
+    const len = png.readUInt32BE(pos), type = png.toString('ascii', pos + 4, pos + 8);
+    const data = png.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[9] !== 3 || data[12] !== 0) throw new Error(`${file}: not 8-bit indexed`);
+    } else if (type === 'PLTE') palette = data;
+    else if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const rgb = Buffer.alloc(width * height * 3);
+  const prev = Buffer.alloc(width), line = Buffer.alloc(width);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; ++x) {
+      const v = raw[y * (width + 1) + 1 + x], a = x ? line[x - 1] : 0, b = prev[x], c = x ? prev[x - 1] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[x] = (v + pred) & 255;
+    }
+    for (let x = 0; x < width; ++x) palette.copy(rgb, (y * width + x) * 3, line[x] * 3, line[x] * 3 + 3);
+    line.copy(prev);
+  }
+  return {width, height, rgb};
+}
+
+let failures = 0, passes = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (ok) ++passes; else ++failures;
+}
+
+// The canvas's scan-out (320x400, each pixel row on lines scan lines) against a screenshot.
+async function compareCanvas(b, shot, lines, what) {
+  const rgba = await b.eval(`Array.from(moltraPage.sourceCanvas.getContext('2d').getImageData(0, 0, 320, 400).data)`);
+  let differ = 0;
+  for (let y = 0; y < 400; ++y) {
+    for (let x = 0; x < 320; ++x) {
+      const i = (y * 320 + x) * 4, j = (Math.floor(y / lines) * 320 + x) * 3;
+      if (rgba[i] !== shot.rgb[j] || rgba[i + 1] !== shot.rgb[j + 1] || rgba[i + 2] !== shot.rgb[j + 2]) ++differ;
+    }
+  }
+  check(differ === 0, `${what}: the canvas equals the native screenshot (${differ} of 128000 pixels differ)`);
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'moltra-page-'));
+  const shots = {};
+  execFileSync(path.join(nativeDir, 'moltra'), ['--headless', '--seed', '1', '--time-of-day', '12:00:00',
+    ...SHOTS.flatMap((t) => ['--screenshot', `${t}=${path.join(work, `${t}.png`)}`])],
+  {cwd: nativeDir, stdio: ['ignore', 'ignore', 'inherit']});
+  for (const t of SHOTS) shots[t] = readIndexedPng(path.join(work, `${t}.png`));
+
+  const server = await serve(webDir);
+  const odd = await serve(webDir, ['--wasm-type', 'application/octet-stream']);
+  const b = await Browser.launch({width: 960, height: 720});
+  const noProblems = (what) => check(b.problems.length === 0, `${what}: no console error${b.problems.length ? ': ' + b.problems.join('; ') : ''}`);
+  try {
+    // The set-up screens, the sound, Esc.
+    await b.goto(`${server.url}index.html?${RUN}`);
+    await b.waitFor(`moltraPage.state === 'ready'`, 20000);
+    await b.eval(`document.getElementById('start').click()`);
+    await b.waitFor(`moltraPage.textScreen && moltraPage.textScreen.includes('Select Sound Card')`, 10000);
+    const first = await b.eval('moltraPage.textScreen');
+    check(first.includes('Web Audio') && first.includes('No Sound'), 'the set-up screen offers "Web Audio" and "No Sound"');
+    const titles = ['Mixing Rate', 'Output Mode'];
+    for (const title of titles) {
+      await b.key('Enter', 'Enter', 13);
+      await b.waitFor(`moltraPage.textScreen.includes(${JSON.stringify(title)})`, 5000, title);
+    }
+    await b.key('Enter', 'Enter', 13);
+    await b.waitFor(`moltraPage.state === 'playing'`, 5000, 'the show after the set-up screens');
+    check(true, 'the set-up screens come and go with Enter');
+    await b.waitFor(`moltraPage.soundLevel() > 0.01`, 15000, 'sound at the output');
+    check(await b.eval(`moltraPage.audio === 'worklet'`), 'sound through the AudioWorklet, seen by an analyser');
+    await b.waitFor(`moltraPage.frames > 20`, 5000);
+    await b.key('Escape', 'Escape', 27);
+    await b.waitFor(`moltraPage.state === 'ended'`, 5000, 'the end after Esc');
+    const end = await b.eval(`[moltraPage.exitCode, document.getElementById('message').textContent,
+      !document.getElementById('again').hidden]`);
+    check(end[0] === 0 && end[1].includes('exit code 0') && end[2], `Esc ends the show, the page says "${end[1]}" and offers to play again`);
+    noProblems('the set-up screens and the show');
+
+    // A moment by link, paused; then seeking back to an earlier one.
+    for (const t of SHOTS) {
+      await b.goto(`${server.url}index.html?${RUN}&start=${t}&pause&autoplay`);
+      await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, `paused at ${t}`);
+      await compareCanvas(b, shots[t], LINES_PER_ROW[t], `start=${t}&pause`);
+    }
+    await b.eval(`document.getElementById('prev').click()`);  // back to the flight's start
+    await b.waitFor(`moltraPage.state === 'paused'`, 30000);
+    await b.eval(`(${(t) => window.moltraPage.seekTo(t)})(${SHOTS[0]})`);
+    await b.waitFor(`moltraPage.state === 'paused' && Math.abs(moltraPage.showTime - ${SHOTS[0]}) < 0.001`, 30000,
+                    'the seek back');
+    await new Promise((r) => setTimeout(r, 200));  // the next animation frame draws it
+    await compareCanvas(b, shots[SHOTS[0]], LINES_PER_ROW[SHOTS[0]], `a seek back from ${SHOTS[2]} to ${SHOTS[0]}`);
+    noProblems('the links and seeks');
+
+    // The whole show, unpaced.
+    const started = Date.now();
+    await b.goto(`${server.url}index.html?${RUN}&autoplay&fast`);
+    await b.waitFor(`moltraPage.state === 'ended'`, 120000, 'the end of the fast show');
+    const fast = await b.eval(`[moltraPage.exitCode, moltraPage.scene]`);
+    check(fast[0] === 0 && fast[1] === 'Finale',
+          `the whole show in the fast mode in ${((Date.now() - started) / 1000).toFixed(1)} s, to the finale, exit 0`);
+    noProblems('the fast mode');
+
+    // A server that sends the module with another type.
+    await b.goto(`${odd.url}index.html?${RUN}&autoplay&fast&start=170`);
+    await b.waitFor(`moltraPage.state === 'ended'`, 60000, 'the end with .wasm as application/octet-stream');
+    check(await b.eval('moltraPage.exitCode === 0'), '.wasm sent as application/octet-stream: the page still plays');
+    noProblems('.wasm as application/octet-stream');
+  } finally {
+    await b.close();
+    server.close();
+    odd.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+  console.log(`${passes} passed, ${failures} failed`);
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.log(`FAIL ${e.stack || e}`);
+  process.exit(1);
+});
