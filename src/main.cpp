@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
   pc::MachineNs record_from = 0;
   if (options.start) record_from = options.start->at ? FrameStartAtOrBefore(*options.start->at) : pc::kNever;
   if (!options.record_path.empty() &&
-      !recorder::StartRecorder({options.record_path, options.record_fps, record_from}, &error)) {
+      !recorder::StartRecorder(
+          {options.record_path, options.record_fps, options.record_width, options.record_height, record_from}, &error)) {
     std::cerr << "moltra: " << error << '\n';
     if (windowed) EndSdlHost();
     EndSession(1);
