@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "host/keys.h"
+#include "host/recorder/frame_layout.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/display_layout.h"
 
 namespace {
 
 constexpr pc::MachineNs kDefaultHoldNs = 100000000;  // 0.1 s
-constexpr double kMaxSeconds = 24.0 * 3600;
 
 // One option of the command line. A flag has no value; an option with a value is
 // either a whole number in [min, max] (what says what it counts, for the message)
@@ -25,6 +25,8 @@ struct OptionRow {
   void (*set_flag)(Options*) = nullptr;
   int64_t min = 0, max = 0;  // 64 bits: long is 32 in WebAssembly, too few for a seed
   std::string_view what;  // "a number", "a number of KB"...
+  std::string_view word;  // a word the number may be given as ("native"), and its number
+  int64_t word_number = 0;
   void (*set_number)(Options*, int64_t) = nullptr;
   bool (*set_text)(Options*, const std::string& value, std::string* error) = nullptr;
 };
@@ -100,6 +102,33 @@ bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
   return true;
 }
 
+bool SetWhen(const char* option, std::optional<When>* out, const std::string& v, std::string* error) {
+  When when;
+  if (!ParseWhen(v, &when)) {
+    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5) or a scene's name (voxel)";
+    return false;
+  }
+  *out = when;
+  return true;
+}
+
+bool SetSize(Options* o, const std::string& v, std::string* error) {
+  int width, height;
+  char tail;
+  std::string why;
+  if (std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 ||
+      !recorder::ValidVideoSize({width, height}, &why)) {
+    *error = "--size: '" + v + "' is not an even width and height from " +
+             std::to_string(recorder::kMinVideoSize.width) + "x" + std::to_string(recorder::kMinVideoSize.height) +
+             " to " + std::to_string(recorder::kMaxVideoSize.width) + "x" +
+             std::to_string(recorder::kMaxVideoSize.height);
+    return false;
+  }
+  o->record_width = width;
+  o->record_height = height;
+  return true;
+}
+
 bool SetRecord(Options* o, const std::string& v, std::string* error) {
   o->record_path = v;
   if (!recorder::RecordableName(v)) {
@@ -119,6 +148,8 @@ const std::array kOptions = {
               .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
     OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
               .set_flag = [](Options* o) { o->fullscreen = true; }},
+    OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered or detected sound (as with --record)",
+              .set_flag = [](Options* o) { o->no_setup = true; }},
     OptionRow{.name = "--keys", .value = "SPEC", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
               .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
     OptionRow{.name = "--screenshot", .value = "S=FILE.png",
@@ -139,13 +170,27 @@ const std::array kOptions = {
     OptionRow{.name = "--record", .value = "FILE",
               .help = "the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC)",
               .set_text = SetRecord},
-    OptionRow{.name = "--fps", .value = "N", .help = "with --record: N frames a second instead of the VGA's 70.086",
-              .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second",
+    OptionRow{.name = "--fps", .value = "N|native",
+              .help = "with --record: N frames a second (.mp4: 60), or the VGA's 70.086 (.mkv's default)",
+              .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second", .word = "native",
+              .word_number = recorder::kNativeFps,
               .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
+    OptionRow{.name = "--size", .value = "WxH",
+              .help = "with --record: the video's size (.mp4: 1600x1200; .mkv: 320x400 shown at 4:3)",
+              .set_text = SetSize},
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m (default: looked for)",
               .set_text = [](Options* o, const std::string& v, std::string*) {
                 o->data_folder = v;
                 return true;
+              }},
+    OptionRow{.name = "--start", .value = "WHEN",
+              .help = "start at WHEN: machine seconds (100, 1:40.5) or a scene (title ... finale)",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                return SetWhen("--start", &o->start, v, e);
+              }},
+    OptionRow{.name = "--end", .value = "WHEN", .help = "end the run at WHEN, as at the show's end",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                return SetWhen("--end", &o->end, v, e);
               }},
     OptionRow{.name = "--help", .help = "this text", .set_flag = [](Options* o) { o->help = true; }},
     OptionRow{.name = "--version", .help = "the version", .set_flag = [](Options* o) { o->version = true; }},
@@ -163,6 +208,10 @@ struct Requirement {
 const std::array kRequirements = {
     Requirement{[](const Options& o) { return o.record_fps != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--fps goes with --record"},
+    Requirement{[](const Options& o) { return o.start && o.end && o.start->at && o.end->at; },
+                [](const Options& o) { return *o.end->at > *o.start->at; }, "--end is not after --start"},
+    Requirement{[](const Options& o) { return o.record_width != 0; },
+                [](const Options& o) { return !o.record_path.empty(); }, "--size goes with --record"},
 };
 
 const OptionRow* FindOption(std::string_view arg) {
@@ -177,10 +226,11 @@ const OptionRow* FindOption(std::string_view arg) {
 
 bool Apply(const OptionRow& row, const std::string& v, Options* o, std::string* error) {
   if (row.set_text) return row.set_text(o, v, error);
-  int64_t n;
-  if (!ParseInt(v, row.min, row.max, &n)) {
+  int64_t n = row.word_number;
+  if ((row.word.empty() || v != row.word) && !ParseInt(v, row.min, row.max, &n)) {
     *error = std::string(row.name) + ": '" + v + "' is not " + std::string(row.what) + " from " +
-             std::to_string(row.min) + " to " + std::to_string(row.max);
+             std::to_string(row.min) + " to " + std::to_string(row.max) +
+             (row.word.empty() ? "" : " or " + std::string(row.word));
     return false;
   }
   row.set_number(o, n);
@@ -200,19 +250,22 @@ std::string MakeUsage() {
     text += "  " + left + std::string(left.size() + 2 <= kHelpColumn ? kHelpColumn - left.size() : 2, ' ') +
             std::string(row.help) + "\n";
   }
+  text +=
+      "\n"
+      "Keys in the window (the emulated PC never sees them):\n"
+      "  Space                    pause, or go on\n"
+      "  .                        while paused: the next display frame\n"
+      "  Left, Right              5 s back, 5 s on (Shift: 30 s)\n"
+      "  Page Up, Page Down       the start of this scene (or the one before), of the next\n"
+      "  Home                     the start of the first scene\n"
+      "  Esc                      end (paused or seeking: at once)\n"
+      "  Alt+Enter, F11, F12      full screen; a picture of what is shown\n"
+      "A seek back replays the run from power-on, in well under a second.\n";
   return text;
 }
 
 }  // namespace
 
-bool ParseSeconds(const std::string& text, pc::MachineNs* ns) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
-  *ns = static_cast<pc::MachineNs>(std::llround(v * 1e9));
-  return true;
-}
 
 const char* UsageText() {
   static const std::string usage = MakeUsage();
@@ -242,6 +295,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       *error = std::string(r.message);
       return false;
     }
+  }
+  std::string why;
+  if (o->record_width != 0 && !recorder::RecordableSize(o->record_path, o->record_width, o->record_height, &why)) {
+    *error = "--size: " + why;
+    return false;
   }
   return true;
 }
