@@ -62,9 +62,9 @@ void BM_WarpFrame(benchmark::State& state) {
     return;
   }
   warp.WarpTableHigh = pc::SegmentBlock(pc::DosAllocate(4096));
-  LoadChunk(kDataFileName, kWarpTableHigh.offset, warp.WarpTableHigh, 0, kWarpTableHigh.size);
-  LoadChunk(kDataFileName, kWarpTableLow.offset, demo.ScreenBuffer, 0, kWarpTableLow.size);
-  LoadChunk(kDataFileName, kWarpPicture.offset, demo.WorkBufferA, 0, kWarpPicture.size);
+  LoadChunk(kWarpTableHigh, warp.WarpTableHigh);
+  LoadChunk(kWarpTableLow, demo.ScreenBuffer);
+  LoadChunk(kWarpPicture, demo.WorkBufferA);
   for (auto _ : state) {
     BendTexture();
     warp.WarpPhase = static_cast<uint8_t>(warp.WarpPhase + 6);

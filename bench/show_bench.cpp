@@ -86,7 +86,7 @@ void BM_HeadlessShow(benchmark::State& state) {
   }
   state.counters["x_real_time"] = machine_s / wall_s;
   for (const auto& [name, cost] : totals) {
-    if (cost.frames == 0) continue;  // a scene with no frames yet
+    if (cost.frames == 0) continue;  // the credits: still pages, no SyncFrame
     state.counters[name + "_us_per_frame"] =
         std::chrono::duration<double, std::micro>(cost.wall).count() / static_cast<double>(cost.frames);
   }

@@ -7,10 +7,12 @@
 #include "host/data_files.h"
 #include "host/headless/headless_host.h"
 #include "host/options.h"
+#include "host/output_names.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
 #include "host/session.h"
 #include "pc/dos_exit.h"
+#include "pc/host.h"
 #include "pc/machine.h"
 
 namespace {
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
     std::cerr << "moltra: " << data.message << '\n';
     return data.exit_code;
   }
+  if (!CheckOutputNames(options, DataFilePaths(data.folder), &error)) {
+    std::cerr << "moltra: " << error << '\n';
+    return kUsageExitCode;
+  }
 
   pc::MachineConfig config;
   config.dos_folder = data.folder;
@@ -71,17 +77,21 @@ int main(int argc, char** argv) {
       !recorder::StartRecorder({options.record_path, options.record_fps}, &error)) {
     std::cerr << "moltra: " << error << '\n';
     if (windowed) EndSdlHost();
-    EndSession();
+    EndSession(1);
     return 1;
   }
+  // The run's last step, so that the trace's exit event tells the code it ends with.
+  pc::Host().program_end = [](int exit_code) {
+    std::string error;
+    // A recording that could not be written fails the run.
+    if (!recorder::FinishRecorder(&error)) {
+      std::cerr << "moltra: " << error << '\n';
+      if (exit_code == 0) exit_code = 1;
+    }
+    return FinishSession(exit_code);
+  };
   InstallSignalHandlers();
   int exit_code = pc::RunProgram(show::ProgramEntry);
-  // A recording that could not be written fails the run.
-  if (!recorder::FinishRecorder(&error)) {
-    std::cerr << "moltra: " << error << '\n';
-    if (exit_code == 0) exit_code = 1;
-  }
   if (windowed) EndSdlHost();
-  EndSession();
-  return exit_code;
+  return EndSession(exit_code);
 }

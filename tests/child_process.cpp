@@ -94,6 +94,10 @@ bool ChildProcess::Running() {
 }
 
 bool ChildProcess::ReadSome(int timeout_ms) {
+  if (out_fd_ < 0) {
+    if (timeout_ms > 0) poll(nullptr, 0, timeout_ms);
+    return false;
+  }
   pollfd p{out_fd_, POLLIN, 0};
   if (poll(&p, 1, timeout_ms) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return false;
   char buffer[4096];
@@ -152,6 +156,11 @@ bool ChildProcess::WaitUntilStopped() {
     }
     ReadSome(5);
   }
+}
+
+void ChildProcess::CloseOutput() {
+  if (out_fd_ >= 0) close(out_fd_);
+  out_fd_ = -1;
 }
 
 termios ChildProcess::TerminalNow() const {

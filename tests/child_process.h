@@ -49,6 +49,8 @@ class ChildProcess {
   // On a terminal: its settings now, and settings made as a shell makes them.
   termios TerminalNow() const;
   void SetTerminal(const termios& t);
+  // Closes the reading end of standard output's pipe: a reader that went away.
+  void CloseOutput();
   // Forgets the output read so far.
   void ClearOutput() { output_.clear(); }
   pid_t pid() const { return pid_; }

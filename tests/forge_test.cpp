@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "data/chunks.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -311,6 +313,28 @@ TEST(Forge, WritesTheSameBytesOnEveryRun) {
     EXPECT_TRUE(first == second) << name << " differs between two runs";
     EXPECT_TRUE(first == ReadAll(kDataDir / name)) << name << " differs from the build's copy";
   }
+}
+
+TEST(Forge, PrintsTheChunkTableThatLaysOutTheFile) {
+#ifndef FORGE_BINARY
+  GTEST_SKIP() << "FORGE_BINARY is not defined for this test program";
+#endif
+  TempDir d;
+  ASSERT_EQ(RunForge("--chunks >" + Quoted((d.path / "table").string()), d.path / "err"), 0);
+  std::ifstream table(d.path / "table");
+  std::string name;
+  uint32_t offset = 0, size = 0, end = 0;
+  size_t n = 0;
+  while (table >> name >> offset >> size) {
+    ASSERT_LT(n, show::kChunks.size());
+    EXPECT_EQ(name, show::kChunks[n].name);
+    EXPECT_EQ(offset, end) << name << " does not start where the chunk before it ends";
+    EXPECT_EQ(size, show::kChunks[n].size) << name;
+    end = offset + size;
+    ++n;
+  }
+  EXPECT_EQ(n, show::kChunks.size());
+  EXPECT_EQ(end, ReadAll(kDataDir / "moltra.dat").size());
 }
 
 TEST(Forge, FailsWithAMessageWhenItCannotWrite) {

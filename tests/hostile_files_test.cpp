@@ -23,7 +23,7 @@ const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00";
 struct CutCase {
   Chunk cut_in;       // the file ends in the middle of this chunk
   Chunk fails;        // the first read past the cut
-  const char* scene;  // the scene begun last when the run ends
+  const char* scene;  // the scene begun last when the run ends; empty: none
 };
 
 class DataFileCutInsideAChunk : public ::testing::TestWithParam<CutCase> {};
@@ -50,7 +50,7 @@ TEST_P(DataFileCutInsideAChunk, EndsAtTheFirstReadPastTheCutWithError100) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Values(
-    CutCase{kFontChunk,        kFontChunk,      "LoadFont"},
+    CutCase{kFontChunk,        kFontChunk,      ""},
     CutCase{kOpeningPicture,   kOpeningPicture, "RunTitle"},
     CutCase{kOpeningPalette,   kOpeningPalette, "RunTitle"},
     CutCase{kMirrorPicture,    kPlaneTexture,   "RunPlane"},

@@ -20,25 +20,6 @@ namespace fs = std::filesystem;
 
 const std::string kScript = std::string(MOLTRA_TESTS_DIR) + "/../scripts/check-layers";
 
-struct Checked {
-  int exit_code;
-  std::string out, err;
-};
-
-Checked Check(const std::string& src) {
-  const std::string out = src + "/../out", err = src + "/../err";
-  const std::string command = "'" + kScript + "' '" + src + "' >'" + out + "' 2>'" + err + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(out), test::ReadFile(err)};
-}
-
-TEST(Layers, TheTreeIncludesOnlyDownwards) {
-  const Checked r = Check(std::string(MOLTRA_TESTS_DIR) + "/../src");
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("scenes   -> "), std::string::npos) << r.out;
-}
-
 // A scratch folder, removed afterwards.
 struct ScratchDir {
   std::string path;
@@ -51,6 +32,27 @@ struct ScratchDir {
     fs::remove_all(path, ec);
   }
 };
+
+struct Checked {
+  int exit_code;
+  std::string out, err;
+};
+
+// Runs the script on src, its output kept in the scratch folder.
+Checked Check(const std::string& src, const ScratchDir& scratch) {
+  const std::string out = scratch.path + "/out", err = scratch.path + "/err";
+  const std::string command = "'" + kScript + "' '" + src + "' >'" + out + "' 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(out), test::ReadFile(err)};
+}
+
+TEST(Layers, TheTreeIncludesOnlyDownwards) {
+  ScratchDir scratch;
+  const Checked r = Check(std::string(MOLTRA_TESTS_DIR) + "/../src", scratch);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("scenes   -> "), std::string::npos) << r.out;
+}
 
 struct File {
   const char* path;
@@ -100,7 +102,7 @@ TEST_P(LayersOfATree, AreChecked) {
       at = comma + 1;
     }
   }
-  const Checked r = Check(src);
+  const Checked r = Check(src, dir);
   EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
   if (*c.message) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

@@ -62,7 +62,7 @@ TEST(LongRun, TenShowsInARowKeepMemoryFlat) {
       ASSERT_EQ(bench.Run(ProgramEntry), 0) << "run " << run;
       int scenes = 0;
       for (const std::string& line : bench.trace) scenes += line.find("\"phase\":\"begin\"") != std::string::npos;
-      EXPECT_EQ(scenes, 10) << "run " << run;  // LoadFont and the nine scenes
+      EXPECT_EQ(scenes, 9) << "run " << run;
       EXPECT_EQ(pc::DosBlocksInUse(), 0) << "run " << run;
     }
     after.push_back({LiveHeapBytes(), OpenFiles()});

@@ -49,7 +49,7 @@ TEST(Sequence, TheWholeSequenceRunsWithItsFourWaitsInOrder) {
       names.push_back(m[1]);
     }
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"LoadFont", "RunTitle", "RunPlane", "RunMirror", "RunZoom",
+  EXPECT_EQ(names, (std::vector<std::string>{"RunTitle", "RunPlane", "RunMirror", "RunZoom",
                                              "RunGreetings", "RunVoxel", "RunWarp", "RunCredits", "RunFinale"}));
   EXPECT_NE(trace.lines.back().find("\"event\":\"exit\",\"code\":0"), std::string::npos);
 }
@@ -76,7 +76,7 @@ TEST(Sequence, EscHeldEndsTheRunAtTheNextTest) {
   double wait_end = Trace::Time(trace.Matching("position").at(0));
   EXPECT_GE(exit_time, wait_end);
   EXPECT_LT(exit_time, wait_end + 0.06);  // the first WaitMillis poll after the palette
-  EXPECT_TRUE(trace.Matching("scene").size() == 4u);  // LoadFont and RunTitle only
+  EXPECT_TRUE(trace.Matching("scene").size() == 2u);  // RunTitle only
 }
 
 TEST(Sequence, EscPressedAndReleasedWhileWaitingForTheMusicHasNoEffect) {

@@ -15,22 +15,21 @@ const std::string kFixedRun = "--headless --seed 1 --time-of-day 12:00:00";
 struct SceneFrames {
   const char* name;
   int frames;    // SyncFrames between the scene's begin and end
-  int presents;  // PresentFrames in the same span; -1: not fixed by the design
-  bool built;    // false: only the scene's place in the order is checked until it is built
+  int presents;  // PresentFrames in the same span
 };
 
-// In running order. Set `built` as each scene lands.
+// In running order.
 // clang-format off
 const SceneFrames kScenes[] = {
-    {"RunTitle",     310, 310, true},
-    {"RunPlane",     255, 255, true},
-    {"RunMirror",    284,   0, true},   // straight into video memory
-    {"RunZoom",      286, 286, true},
-    {"RunGreetings", 571, 571, true},
-    {"RunVoxel",     451,   0, true},   // the strip straight into video memory
-    {"RunWarp",      200,   0, true},   // the lookup straight into video memory
-    {"RunCredits",     0,   9, true},   // still pages: nine presents, no SyncFrame
-    {"RunFinale",    200, 205, true},   // the start's black, the logo, 200 frames, three bursts
+    {"RunTitle",     310, 310},
+    {"RunPlane",     255, 255},
+    {"RunMirror",    284,   0},   // straight into video memory
+    {"RunZoom",      286, 286},
+    {"RunGreetings", 571, 571},
+    {"RunVoxel",     451,   0},   // the strip straight into video memory
+    {"RunWarp",      200,   0},   // the lookup straight into video memory
+    {"RunCredits",     0,   9},   // still pages: nine presents, no SyncFrame
+    {"RunFinale",    200, 205},   // the start's black, the logo, 200 frames, three bursts
 };
 // clang-format on
 
@@ -46,7 +45,7 @@ std::vector<SceneSpan> Scenes(const std::vector<test::TraceEvent>& trace) {
   bool open = false;
   std::vector<int> positions;
   for (const test::TraceEvent& e : trace) {
-    if (e.kind == "scene" && e.phase == "begin" && e.name != "LoadFont") {
+    if (e.kind == "scene" && e.phase == "begin") {
       out.push_back({e.name, e.t, e.t, 0, 0, positions});
       positions.clear();
       open = true;
@@ -79,11 +78,8 @@ TEST(Show, RunsFromTheTitleToTheFinaleAndExitsTheSameEveryTime) {
     const SceneFrames& want = kScenes[i];
     EXPECT_EQ(scenes[i].name, want.name);
     EXPECT_EQ(scenes[i].positions_before, waits[i]) << want.name;
-    if (!want.built) continue;
     EXPECT_EQ(scenes[i].syncs, want.frames) << want.name;
-    if (want.presents >= 0) {
-      EXPECT_EQ(scenes[i].presents, want.presents) << want.name;
-    }
+    EXPECT_EQ(scenes[i].presents, want.presents) << want.name;
   }
   const SceneSpan& credits = scenes[7];
   const SceneSpan& finale = scenes[8];

@@ -283,30 +283,21 @@ TEST(Soundtrack, TheShowMeetsEveryPositionItWaitsFor) {
                         {"RunPlane", 4, show::kPlaneEnd},
                         {"RunMirror", 6, show::kMirrorEnd},
                         {"RunZoom", 8, show::kZoomEnd}};
-  int checked = 0;
   for (const Case& c : cases) {
     ASSERT_TRUE(t.begin.count(c.scene) && t.end.count(c.scene) && t.position.count(c.position)) << c.scene;
-    // A scene not built yet returns at once; its wait then says nothing about the timing.
-    if (t.end.at(c.scene) - t.begin.at(c.scene) < 1.0) continue;
-    ++checked;
     const auto [when, row] = t.position.at(c.position);
     EXPECT_EQ(row, 0) << c.scene << " ends after position " << c.position << " began";
     EXPECT_GE(when - t.end.at(c.scene), 0.1) << c.scene;
     EXPECT_LE(when - t.end.at(c.scene), 1.0) << c.scene;
     EXPECT_NEAR(t.end.at(c.scene), c.expected_end, kTick) << c.scene << " no longer ends where the song expects";
   }
-  // After position 8 the times add up from scene to scene, so they are only comparable once
-  // every scene from the greetings on is built.
+  // After position 8 nothing waits: the times add up from scene to scene.
   const char* later[] = {"RunGreetings", "RunVoxel", "RunWarp", "RunCredits", "RunFinale"};
-  bool all_built = true;
-  for (const char* s : later) all_built = all_built && t.end.count(s) && t.end.at(s) - t.begin.at(s) >= 1.0;
-  if (all_built) {
-    ++checked;
-    const double ends[] = {show::kGreetingsEnd, show::kVoxelEnd, show::kWarpEnd, show::kCreditsEnd, show::kFinaleEnd};
-    for (int i = 0; i < 5; ++i)
-      EXPECT_NEAR(t.end.at(later[i]), ends[i], kTick) << later[i] << " no longer ends where the song expects";
+  const double ends[] = {show::kGreetingsEnd, show::kVoxelEnd, show::kWarpEnd, show::kCreditsEnd, show::kFinaleEnd};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(t.end.count(later[i])) << later[i];
+    EXPECT_NEAR(t.end.at(later[i]), ends[i], kTick) << later[i] << " no longer ends where the song expects";
   }
-  if (checked == 0) GTEST_SKIP() << "the scenes before the waits are not built yet";
 }
 
 }  // namespace

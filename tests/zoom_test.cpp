@@ -124,7 +124,7 @@ TEST_F(Zoom, OnlyTheSixteenCentralPixelsMapOntoThemselvesAndNothingOutsideTheWin
 }
 
 TEST_F(Zoom, ThePaletteIsSymmetric) {
-  LoadChunk(kDataFileName, kZoomPalette.offset, demo.WorkBufferB, 0, kZoomPalette.size);
+  LoadChunk(kZoomPalette, demo.WorkBufferB);
   SetZoomPalette();
   const auto& dac = pc::Vga().dac;
   for (int j = 0; j < 128; ++j) {

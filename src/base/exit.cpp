@@ -4,6 +4,7 @@
 
 #include "base/demo_state.h"
 #include "pc/dos_exit.h"
+#include "pc/hardware_names.h"
 
 namespace show {
 
@@ -23,7 +24,7 @@ void EndRunOutOfMemory() {
 }
 
 void EscTest() {
-  if (demo.KeyDown[1] != 0) EndRun(0);
+  if (demo.KeyDown[pc::kScanEsc] != 0) EndRun(0);
 }
 
 }  // namespace show

@@ -6,6 +6,7 @@
 #include "kit/player.h"
 #include "pc/console.h"
 #include "pc/dos_exit.h"
+#include "pc/hardware_names.h"
 #include "pc/interrupts.h"
 
 namespace show {
@@ -13,7 +14,7 @@ namespace show {
 void ExitHandler() {
   pc::DosUnhookExit(ExitHandler);
   if (demo.keyboard_installed) {
-    pc::DosSetVector(9, demo.saved_vector9);
+    pc::DosSetVector(pc::kVectorKeyboard, demo.saved_vector9);
     demo.keyboard_installed = false;
   }
   if (demo.module_playing) {

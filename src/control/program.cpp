@@ -33,8 +33,8 @@ void MeasureTitleTexts() {
 }
 
 void ShowOpeningPicture() {
-  LoadChunk(kDataFileName, kOpeningPicture.offset, demo.ScreenBuffer, 0, kOpeningPicture.size);
-  LoadChunk(kDataFileName, kOpeningPalette.offset, demo.WorkBufferB, 0, kOpeningPalette.size);
+  LoadChunk(kOpeningPicture, demo.ScreenBuffer);
+  LoadChunk(kOpeningPalette, demo.WorkBufferB);
   WaitForPosition(2, 0);
   PresentFrame();  // every colour is still white
   SetPaletteFrom(demo.WorkBufferB.Data());
@@ -47,7 +47,7 @@ void ProgramEntry() {
   pc::ConsoleClear();
   StartUp();
   SetGraphicsMode();
-  CallScene(LoadFont, "LoadFont");
+  LoadFont();
   SetPalette();
   pc::Randomize();
   FillPointCloud();

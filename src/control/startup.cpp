@@ -9,6 +9,7 @@
 #include "control/exit_handler.h"
 #include "control/keyboard_handler.h"
 #include "pc/dos_exit.h"
+#include "pc/hardware_names.h"
 #include "pc/interrupts.h"
 
 namespace show {
@@ -37,8 +38,8 @@ void StartUp() {
   demo.ActivePlayer = kit::PlayerPlayModule(demo.LoadedModule, 0);
   demo.module_playing = true;
 
-  demo.saved_vector9 = pc::DosGetVector(9);
-  pc::DosSetVector(9, KeyboardHandler);
+  demo.saved_vector9 = pc::DosGetVector(pc::kVectorKeyboard);
+  pc::DosSetVector(pc::kVectorKeyboard, KeyboardHandler);
   demo.keyboard_installed = true;
   demo.KeyDown.fill(0);
 

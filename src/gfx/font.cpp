@@ -37,7 +37,7 @@ void CheckFontHeader() {
 }  // namespace
 
 void LoadFont() {
-  LoadChunk(kDataFileName, kFontChunk.offset, demo.WorkBufferA, 0, kFontChunk.size);
+  LoadChunk(kFontChunk, demo.WorkBufferA);
   const pc::Block& chunk = demo.WorkBufferA;
   uint16_t p = 1;  // byte 0 is not used
   font.GlyphHeight = chunk[p++];

@@ -4,26 +4,27 @@
 
 #include "base/demo_state.h"
 #include "gfx/font.h"
+#include "pc/hardware_names.h"
 #include "pc/ports.h"
 #include "pc/trace.h"
 #include "pc/vga.h"
 
 namespace show {
 
-void SetGraphicsMode() { pc::BiosSetVideoMode(0x13); }
+void SetGraphicsMode() { pc::BiosSetVideoMode(pc::kVideoMode13h); }
 
-void SetTextMode() { pc::BiosSetVideoMode(0x03); }
+void SetTextMode() { pc::BiosSetVideoMode(pc::kVideoModeText); }
 
 void WaitRetrace() {
-  while (pc::PortIn(0x3DA) & 0x08) pc::Idle();
-  while (!(pc::PortIn(0x3DA) & 0x08)) pc::Idle();
+  while (pc::PortIn(pc::kPortInputStatus1) & pc::kInputStatusRetrace) pc::Idle();
+  while (!(pc::PortIn(pc::kPortInputStatus1) & pc::kInputStatusRetrace)) pc::Idle();
 }
 
 void SetColor(int index, int red, int green, int blue) {
-  pc::PortOut(0x3C8, static_cast<uint8_t>(index));
-  pc::PortOut(0x3C9, static_cast<uint8_t>(red));
-  pc::PortOut(0x3C9, static_cast<uint8_t>(green));
-  pc::PortOut(0x3C9, static_cast<uint8_t>(blue));
+  pc::PortOut(pc::kPortDacWriteIndex, static_cast<uint8_t>(index));
+  pc::PortOut(pc::kPortDacData, static_cast<uint8_t>(red));
+  pc::PortOut(pc::kPortDacData, static_cast<uint8_t>(green));
+  pc::PortOut(pc::kPortDacData, static_cast<uint8_t>(blue));
 }
 
 void SetColorFrom(int index, const uint8_t* rgb) { SetColor(index, rgb[0], rgb[1], rgb[2]); }

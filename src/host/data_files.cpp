@@ -99,3 +99,9 @@ DataFolderSearch FindDataFolder(const std::string& given_folder) {
                    "Build them with 'make', install them with 'make install', or name their folder with --data DIR.";
   return search;
 }
+
+std::vector<std::string> DataFilePaths(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const char* name : kFiles) paths.push_back((fs::path(folder) / name).string());
+  return paths;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct DataFolderSearch {
   std::string folder;   // the first place that holds both files
@@ -14,3 +15,6 @@ struct DataFolderSearch {
 // the installed data folder (../share/moltra from the program's folder) and the current
 // folder, in that order.
 DataFolderSearch FindDataFolder(const std::string& given_folder);
+
+// The paths of the show's data files in the folder.
+std::vector<std::string> DataFilePaths(const std::string& folder);

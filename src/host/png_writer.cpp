@@ -1,6 +1,11 @@
 #include "host/png_writer.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstdio>
 #include <cstring>
@@ -13,14 +18,10 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// Runs the write through libpng; rows are the prepared rows of the image.
-bool WritePng(const std::string& path, int width, int height, int color_type, const png_color* palette,
-              const std::vector<png_bytep>& rows, std::string* error) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
+// Runs the write through libpng into an open file; rows are the prepared rows of
+// the image. The error names the file as the caller asked for it.
+bool WritePngTo(FILE* file, const std::string& path, int width, int height, int color_type,
+                const png_color* palette, const std::vector<png_bytep>& rows, std::string* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -28,12 +29,13 @@ bool WritePng(const std::string& path, int width, int height, int color_type, co
     *error = "out of memory for PNG";
     return false;
   }
+  errno = 0;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    *error = path + ": PNG write failed";
+    *error = path + ": " + (errno ? std::strerror(errno) : "PNG write failed");
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, width, height, 8, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (palette) png_set_PLTE(png, info, palette, 256);
@@ -41,11 +43,50 @@ bool WritePng(const std::string& path, int width, int height, int color_type, co
   png_write_image(png, const_cast<png_bytepp>(rows.data()));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
+  if (std::fflush(file) != 0) {
     *error = path + ": " + std::strerror(errno);
     return false;
   }
   return true;
+}
+
+// A picture is written under a temporary name beside its own and renamed once
+// whole: a write that fails (a full disk) leaves no cut picture, and a file of that
+// name as it was. A name that is no regular file (a device, a pipe, a folder) is
+// written as it stands, or refused as the system refuses it.
+bool WritePng(const std::string& path, int width, int height, int color_type, const png_color* palette,
+              const std::vector<png_bytep>& rows, std::string* error) {
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+      *error = path + ": " + std::strerror(errno);
+      return false;
+    }
+    return WritePngTo(file.get(), path, width, height, color_type, palette, rows, error);
+  }
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  fchmod(fd, 0644);
+  FILE* file = fdopen(fd, "wb");
+  bool ok = file && WritePngTo(file, path, width, height, color_type, palette, rows, error);
+  if (!file) {
+    *error = path + ": " + std::strerror(errno);
+    close(fd);
+  } else if (std::fclose(file) != 0 && ok) {
+    *error = path + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    *error = path + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) unlink(temporary.c_str());
+  return ok;
 }
 
 }  // namespace

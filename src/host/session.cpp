@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <iostream>
 #include <vector>
@@ -17,15 +19,60 @@
 
 namespace {
 
+constexpr int kFailedExitCode = 1;
+
 struct SessionState {
   FILE* trace = nullptr;
+  std::string trace_path;
+  bool trace_failed = false;
+  bool output_failed = false;  // standard output, the trace or a screenshot could not be written
   std::vector<Screenshot> screenshots;  // sorted by time; taken ones removed
 };
 SessionState session;
 
 volatile std::sig_atomic_t pending_signal = 0;
+bool pipe_broken = false;  // a reader went away: the run ends as SIGPIPE ends it
 
 void OnSignal(int sig) { pending_signal = sig; }
+
+// A write failed with errno as it stands. A reader that went away (EPIPE, with
+// SIGPIPE caught or ignored) ends the run at the next poll as the signal does; any
+// other failure is said once, and fails the run at its end.
+void WriteFailed(const std::string& what, const char* after = "") {
+  if (errno == EPIPE) {
+    pipe_broken = true;
+    if (pending_signal == 0) pending_signal = SIGPIPE;
+    return;
+  }
+  std::cerr << "moltra: " << what << ": " << std::strerror(errno) << after << '\n';
+  session.output_failed = true;
+}
+
+void TraceFailed() {
+  session.trace_failed = true;
+  WriteFailed("trace " + session.trace_path, "; the trace ends there");
+}
+
+void WriteOut(std::string_view text) {
+  static bool failed = false;
+  while (!failed && !text.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = true;
+      WriteFailed("standard output");
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void WriteTrace(std::string_view json) {
+  if (session.trace_failed) return;
+  std::fwrite(json.data(), 1, json.size(), session.trace);
+  std::fputc('\n', session.trace);
+  if (std::ferror(session.trace)) TraceFailed();
+}
 
 pc::MachineNs NextScreenshot() {
   return session.screenshots.empty() ? pc::kNever : session.screenshots.front().at_ns;
@@ -36,8 +83,17 @@ void TakeScreenshotsUntil(pc::MachineNs t) {
     Screenshot shot = session.screenshots.front();
     session.screenshots.erase(session.screenshots.begin());
     std::string error;
-    if (!WriteScreenshot(shot.path, &error)) std::cerr << "moltra: screenshot: " << error << '\n';
+    if (!WriteScreenshot(shot.path, &error)) {
+      std::cerr << "moltra: screenshot: " << error << '\n';
+      session.output_failed = true;
+    }
   }
+}
+
+std::string SecondsText(pc::MachineNs t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(t) / 1e9);
+  return text;
 }
 
 }  // namespace
@@ -52,21 +108,22 @@ bool WriteScreenshot(const std::string& path, std::string* error) {
 bool StartSession(const Options& options, std::string* error) {
   pc::HostHooks& host = pc::Host();
   host.console_clear = [] {
-    if (isatty(STDOUT_FILENO)) std::cout << "\x1b[2J\x1b[H" << std::flush;
+    if (isatty(STDOUT_FILENO)) WriteOut("\x1b[2J\x1b[H");
   };
-  host.console_line = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
+  host.console_line = [](std::string_view line) {
+    WriteOut(line);
+    WriteOut("\n");
+  };
   InstallTerminalHooks();
 
   if (!options.trace_path.empty()) {
     session.trace = std::fopen(options.trace_path.c_str(), "w");
     if (!session.trace) {
-      *error = options.trace_path + ": cannot write the trace";
+      *error = options.trace_path + ": cannot write the trace: " + std::strerror(errno);
       return false;
     }
-    host.trace = [](std::string_view json) {
-      std::fwrite(json.data(), 1, json.size(), session.trace);
-      std::fputc('\n', session.trace);
-    };
+    session.trace_path = options.trace_path;
+    host.trace = WriteTrace;
   }
 
   session.screenshots = options.screenshots;
@@ -80,11 +137,37 @@ bool StartSession(const Options& options, std::string* error) {
   return true;
 }
 
-void EndSession() {
+int FinishSession(int exit_code) {
+  if (!session.screenshots.empty()) {
+    std::string names;
+    for (const Screenshot& shot : session.screenshots) {
+      names += (names.empty() ? "" : ", ") + SecondsText(shot.at_ns) + "=" + shot.path;
+    }
+    std::cerr << "moltra: screenshots not taken, the run ended first (at " << SecondsText(pc::Now())
+              << " s): " << names << '\n';
+    session.screenshots.clear();
+    session.output_failed = true;
+  }
+  if (session.trace && !session.trace_failed && std::fflush(session.trace) != 0) TraceFailed();
+  // A reader that went away while the run was ending ends it as SIGPIPE would have.
+  if (pipe_broken && exit_code <= 128) return 128 + SIGPIPE;
+  if (session.output_failed && exit_code == 0) return kFailedExitCode;
+  return exit_code;
+}
+
+int EndSession(int exit_code) {
   RestoreTerminal();
-  if (session.trace) std::fclose(session.trace);
+  if (session.trace) {
+    // What the exit event added: a failure to write it can no longer change the trace.
+    if (std::fclose(session.trace) != 0 && !session.trace_failed) {
+      TraceFailed();
+      if (pipe_broken && exit_code <= 128) exit_code = 128 + SIGPIPE;
+      if (session.output_failed && exit_code == 0) exit_code = kFailedExitCode;
+    }
+  }
   session = SessionState{};
   pc::Host() = pc::HostHooks{};
+  return exit_code;
 }
 
 void InstallSignalHandlers() {

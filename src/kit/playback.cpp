@@ -74,11 +74,16 @@ bool RenderFrame() {
 }
 
 // The player's error, as the kit reports any: the run ends through the exit chain
-// with exit code 1. Met while that chain stops the music, it ends nothing more: the
-// run is ending already. What was rendered before the failed frame has been delivered.
+// with exit code 1; met while that chain stops the music, the line and the code are
+// kept for its end. What was rendered before the failed frame has been delivered.
 void FrameFailed() {
   pb.failed = true;
-  if (!pc::DosTerminating()) pc::DosTerminate(1, std::string(kPlayerErrorPrefix) + kInvalidModule);
+  const std::string line = std::string(kPlayerErrorPrefix) + kInvalidModule;
+  if (pc::DosTerminating()) {
+    pc::DosReportAtExit(1, line);
+    return;
+  }
+  pc::DosTerminate(1, line);
 }
 
 void Deliver(int64_t upto) {

@@ -5,6 +5,7 @@
 
 #include "pc/console.h"
 #include "pc/dos_file.h"
+#include "pc/host.h"
 #include "pc/trace.h"
 
 namespace pc {
@@ -62,6 +63,7 @@ void DosTerminate(int exit_code, std::string_view after_exit) {
   if (exit_state.reported_code >= 0) exit_code = exit_state.reported_code;
   for (int i = 0; i < exit_state.after_exit_count; ++i) ConsoleWriteLine(exit_state.after_exit[i]);
   CloseAllDosFiles();
+  if (Host().program_end) exit_code = Host().program_end(exit_code);
   TraceExit(exit_code);
   throw ProgramEnd{exit_code};
 }

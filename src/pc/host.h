@@ -64,6 +64,11 @@ struct HostHooks {
   // One JSON line of the trace.
   std::function<void(std::string_view json)> trace;
 
+  // The run's last step before its exit is traced: the exit chain has run and its
+  // lines are written. The host finishes what it writes (a recording) and says
+  // what became of it; it returns the exit code the run ends with.
+  std::function<int(int exit_code)> program_end;
+
   // The terminal for the kit's set-up screens. has_terminal: standard input is a
   // terminal. terminal_begin takes it over (keys one at a time, no echo, cursor
   // hidden); terminal_key gives the next key typed as the BIOS keyboard service

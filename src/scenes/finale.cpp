@@ -135,8 +135,8 @@ void RunFinale() {
   SetRampPalette();
   SpawnParticles();  // the frame is still empty: no particle, a black pause
   ClearFrame();
-  LoadChunk(kDataFileName, kFinaleLogo.offset, demo.WorkBufferA, 0, kFinaleLogo.size);
-  LoadChunk(kDataFileName, kFinalePalette.offset, font.FontPalette.data(), kFinalePalette.size);
+  LoadChunk(kFinaleLogo, demo.WorkBufferA);
+  LoadChunk(kFinalePalette, font.FontPalette.data());
   DrawSprite(kLogoX, kLogoY, kLogoWidth, kLogoHeight, demo.WorkBufferA, kLogoHeaderBytes);
   SetPalette();
   PresentFrame();

@@ -104,7 +104,7 @@ void SetUpGreetings() {
   FillPointCloud();
 
   for (int i = 0; i < kGreetingsTextCount; ++i) SetTextSlot(i, kGreetingsTexts[i]);
-  LoadChunk(kDataFileName, kGreetingsPicture.offset, demo.WorkBufferB, 0, kGreetingsPicture.size);
+  LoadChunk(kGreetingsPicture, demo.WorkBufferB);
   MeasureTextSlots(kGreetingsTextCount);
   ClearFrame();
 

@@ -135,7 +135,7 @@ void EdgedSweepStep() {
 void RunMirror() {
   // Not cleared: the bytes the build does not write keep what the block held.
   TakeSceneBlock(&mirror.symmetric_segment, &mirror.SymmetricPicture);
-  LoadChunk(kDataFileName, kMirrorPicture.offset, demo.WorkBufferB, 0, kMirrorPicture.size);
+  LoadChunk(kMirrorPicture, demo.WorkBufferB);
   MirrorLetterbox();
   BuildFlippedPicture();
   BuildSymmetricPicture();

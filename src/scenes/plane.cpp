@@ -105,7 +105,7 @@ void SetUpPlane() {
     for (int i = 0; i < 4; ++i) plane.TileOrigin[4 * j + i] = static_cast<uint16_t>(80 * i + 16000 * j);
   }
   DrawRevealOrder();
-  LoadChunk(kDataFileName, kPlaneTexture.offset, demo.WorkBufferA, 0, kPlaneTexture.size);
+  LoadChunk(kPlaneTexture, demo.WorkBufferA);
 }
 
 void DrawPlaneFrame() {

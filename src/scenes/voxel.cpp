@@ -6,6 +6,7 @@
 #include "base/exit.h"
 #include "base/music_clock.h"
 #include "gfx/screen.h"
+#include "pc/hardware_names.h"
 #include "pc/ports.h"
 #include "pc/vga.h"
 #include "scenes/height_map.h"
@@ -22,9 +23,10 @@ constexpr int kFirstColumn = 5, kLastColumn = 310;
 constexpr int kLowestDrawnHeight = 46, kLowHeightLimit = 47, kHighHeightLimit = 190;
 constexpr uint8_t kNothingDrawn = 200;
 
-// Maximum Scan Line = 2 (index 9 at 0x3D4, the value at 0x3D5): three scan lines a
-// pixel row. Scan doubling and the two high bits of the vertical timing go to 0.
-constexpr uint16_t kThreeScanLinesPerRow = 0x0209;
+// Maximum Scan Line = 2 in one word out to the CRTC's index and data ports: three
+// scan lines a pixel row. Scan doubling and the two high bits of the vertical
+// timing go to 0.
+constexpr uint16_t kThreeScanLinesPerRow = 2 << 8 | pc::kCrtcMaxScanLine;
 
 // Writes colour down one column from row sy to the column's current top (the
 // top included, so a farther span repaints it), never below row 199.
@@ -109,7 +111,7 @@ void RenderLandscape(int16_t camera_x, int16_t camera_z) {
 
 void RunVoxel() {
   BuildHeightMap();  // the screen stays black meanwhile
-  pc::PortOutWord(0x3D4, kThreeScanLinesPerRow);
+  pc::PortOutWord(pc::kPortCrtcIndex, kThreeScanLinesPerRow);
   SetVoxelPalette();
   SetColor(0, 0, 0, 0);
   voxel.CameraX = 120;

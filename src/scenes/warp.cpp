@@ -63,9 +63,9 @@ void LookUpFrame() {
 void RunWarp() {
   TakeSceneBlock(&warp.segment, &warp.WarpTableHigh);
   std::fill_n(demo.WorkBufferB.Data(), 65536, uint8_t{0});
-  LoadChunk(kDataFileName, kWarpTableHigh.offset, warp.WarpTableHigh, 0, kWarpTableHigh.size);
-  LoadChunk(kDataFileName, kWarpTableLow.offset, demo.ScreenBuffer, 0, kWarpTableLow.size);
-  LoadChunk(kDataFileName, kWarpPicture.offset, demo.WorkBufferA, 0, kWarpPicture.size);
+  LoadChunk(kWarpTableHigh, warp.WarpTableHigh);
+  LoadChunk(kWarpTableLow, demo.ScreenBuffer);
+  LoadChunk(kWarpPicture, demo.WorkBufferA);
   RepackPicture();
   std::copy_n(demo.WorkBufferB.Data(), kTextureBytes, demo.WorkBufferA.Data());  // WarpTexture
   SetWarpPalette();

@@ -80,7 +80,7 @@ void DrawZoomFrame() {
 }
 
 void RunZoom() {
-  LoadChunk(kDataFileName, kZoomPalette.offset, demo.WorkBufferB, 0, kZoomPalette.size);
+  LoadChunk(kZoomPalette, demo.WorkBufferB);
   SetZoomPalette();
   BuildSquarePaths();
   zoom.ZoomTime = 0;

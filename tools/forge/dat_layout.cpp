@@ -1,6 +1,6 @@
 #include "dat_layout.h"
 
-#include <array>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -8,7 +8,6 @@
 #include "data/chunks.h"
 
 namespace forge::dat {
-using namespace ::show;  // the chunk table
 namespace {
 
 struct ChunkMaker {
@@ -16,53 +15,46 @@ struct ChunkMaker {
   Bytes (*make)();
 };
 
-Bytes Unread() { return Bytes(kUnreadStretch.size, 0); }
+Bytes Unread() { return Bytes(show::kUnreadStretch.size, 0); }
 
-const ChunkMaker kMakers[] = {
-    {kFontChunk, FontChunk},
-    {kOpeningPicture, OpeningPicture},
-    {kOpeningPalette, OpeningPalette},
-    {kMirrorPicture, MirrorPicture},
-    {kZoomPalette, ZoomPalette},
-    {kGreetingsPicture, GreetingsPicture},
-    {kUnreadStretch, Unread},
-    {kWarpTableHigh, WarpTableHigh},
-    {kWarpTableLow, WarpTableLow},
-    {kWarpPicture, WarpPicture},
-    {kFinaleLogo, FinaleLogo},
-    {kFinalePalette, FinalePalette},
-    {kPlaneTexture, PlaneTexture},
+constexpr ChunkMaker kMakers[] = {
+    {show::kFontChunk, FontChunk},
+    {show::kOpeningPicture, OpeningPicture},
+    {show::kOpeningPalette, OpeningPalette},
+    {show::kMirrorPicture, MirrorPicture},
+    {show::kZoomPalette, ZoomPalette},
+    {show::kGreetingsPicture, GreetingsPicture},
+    {show::kUnreadStretch, Unread},
+    {show::kWarpTableHigh, WarpTableHigh},
+    {show::kWarpTableLow, WarpTableLow},
+    {show::kWarpPicture, WarpPicture},
+    {show::kFinaleLogo, FinaleLogo},
+    {show::kFinalePalette, FinalePalette},
+    {show::kPlaneTexture, PlaneTexture},
 };
 
-// The show's table lies back to back and ends where the file must.
-constexpr bool BackToBack() {
-  constexpr std::array<const show::Chunk*, 13> order = {
-      &kFontChunk,     &kOpeningPicture, &kOpeningPalette, &kMirrorPicture, &kZoomPalette,
-      &kGreetingsPicture, &kUnreadStretch, &kWarpTableHigh, &kWarpTableLow, &kWarpPicture,
-      &kFinaleLogo,    &kFinalePalette,  &kPlaneTexture};
-  uint32_t end = 0;
-  for (const show::Chunk* c : order) {
-    if (c->offset != end) return false;
-    end += c->size;
+// One maker for every chunk of the show's table, in the table's order.
+constexpr bool OneMakerEachInOrder() {
+  if (std::size(kMakers) != show::kChunks.size()) return false;
+  for (size_t i = 0; i < std::size(kMakers); ++i) {
+    if (&kMakers[i].chunk != &show::kChunks[i]) return false;
   }
-  return end == kDataFileMinimumSize;
+  return true;
 }
-static_assert(BackToBack());
+static_assert(OneMakerEachInOrder());
 
 }  // namespace
 
 Bytes Assemble() {
   Bytes file;
-  file.reserve(kDataFileMinimumSize);
+  file.reserve(show::kDataFileMinimumSize);
   for (const ChunkMaker& m : kMakers) {
-    if (file.size() != m.chunk.offset) throw std::logic_error(std::string("chunk out of place: ") + m.chunk.name);
     Bytes b = m.make();
     if (b.size() != m.chunk.size)
       throw std::logic_error(std::string("chunk ") + m.chunk.name + " is " + std::to_string(b.size()) +
                              " bytes, not " + std::to_string(m.chunk.size));
     file.insert(file.end(), b.begin(), b.end());
   }
-  if (file.size() != kDataFileMinimumSize) throw std::logic_error("moltra.dat has the wrong size");
   return file;
 }
 

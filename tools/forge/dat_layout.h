@@ -1,5 +1,5 @@
-// moltra.dat: raw chunks back to back at fixed offsets, no header or directory. The
-// layout is the one the show reads (src/data/chunks.h); the forge fills it.
+// moltra.dat: raw chunks back to back, no header or directory. The layout is the
+// show's own table (src/data/chunks.h, kChunks); the forge fills it.
 #pragma once
 
 #include "common/bytes.h"

@@ -1,6 +1,8 @@
 // forge OUTDIR: writes the show's data files, OUTDIR/moltra.dat and OUTDIR/vexa.s3m, the same
 // bytes on every run. Each file is written beside its final name and renamed into place, so an
 // interrupted run never leaves a half-written file that looks new.
+//
+// forge --chunks: prints moltra.dat's chunk table, a line a chunk: name, offset, size.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "dat_layout.h"
+#include "data/chunks.h"
 #include "music/s3m_writer.h"
 #include "music/song.h"
 
@@ -49,8 +52,16 @@ bool WriteFile(const fs::path& path, const forge::Bytes& bytes) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: forge OUTDIR\n  writes OUTDIR/moltra.dat and OUTDIR/vexa.s3m\n");
+    std::fprintf(stderr,
+                 "usage: forge OUTDIR\n  writes OUTDIR/moltra.dat and OUTDIR/vexa.s3m\n"
+                 "       forge --chunks\n  prints moltra.dat's chunks: name, offset, size\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "--chunks") {
+    for (const show::Chunk& c : show::kChunks) {
+      std::printf("%s %u %u\n", c.name, static_cast<unsigned>(c.offset), static_cast<unsigned>(c.size));
+    }
+    return 0;
   }
   const fs::path out = argv[1];
   try {
