@@ -1,4 +1,4 @@
-// The recorder's work for one display frame, stage by stage, at 1280x800: making
+// The recorder's work for one display frame, stage by stage, at each container's default size: making
 // the encoder's picture from the scan-out, and making and encoding it. The stages
 // run on threads of their own while recording, so the slower one sets the pace.
 //
@@ -56,7 +56,7 @@ struct VideoBench {
 
   VideoBench(Container c, bool to_file) : container(c), path(BenchFile(c)) {
     ok = recorder::CreateOutput(c, path, &out, &error) &&
-         recorder::OpenVideoTrack(&out, c, recorder::kRetraceRate, &video, &error) &&
+         recorder::OpenVideoTrack(&out, c, recorder::kRetraceRate, recorder::DefaultVideoSize(c), &video, &error) &&
          (!to_file || recorder::OpenOutput(c, path, &out, &error));
   }
   ~VideoBench() {

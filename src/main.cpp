@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   if (!windowed) StartHeadlessHost(options);
   // After the host's hooks: the recorder passes display frames and audio on to them.
   if (!options.record_path.empty() &&
-      !recorder::StartRecorder({options.record_path, options.record_fps}, &error)) {
+      !recorder::StartRecorder({options.record_path, options.record_fps, options.record_width, options.record_height},
+                                 &error)) {
     std::cerr << "moltra: " << error << '\n';
     if (windowed) EndSdlHost();
     EndSession(1);

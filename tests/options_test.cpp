@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/recorder/recorder.h"
 
 namespace {
 
@@ -42,7 +43,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--seed", "4294967296"}, "--seed: '4294967296' is not a number from 0 to 4294967295"},
         BadLine{{"--memory", "577"}, "--memory: '577' is not a number of KB from 0 to 576"},
         BadLine{{"--memory", "1e3"}, "--memory: '1e3' is not a number of KB from 0 to 576"},
-        BadLine{{"--record", "a.mp4", "--fps", "0"}, "--fps: '0' is not a number of frames a second from 1 to 240"},
+        BadLine{{"--record", "a.mp4", "--fps", "0"},
+                "--fps: '0' is not a number of frames a second from 1 to 240 or native"},
+        BadLine{{"--record", "a.mp4", "--fps", "Native"},
+                "--fps: 'Native' is not a number of frames a second from 1 to 240 or native"},
+        BadLine{{"--record", "a.mp4", "--size", "641x480"},
+                "--size: '641x480' is not an even width and height from 320x240 to 3840x2880"},
+        BadLine{{"--record", "a.mp4", "--size", "640x"},
+                "--size: '640x' is not an even width and height from 320x240 to 3840x2880"},
+        BadLine{{"--record", "a.mp4", "--size", "3842x2880"},
+                "--size: '3842x2880' is not an even width and height from 320x240 to 3840x2880"},
+        BadLine{{"--record", "a.mkv", "--size", "1600x1200"},
+                "--size: 1600x1200 is too large for a lossless .mkv, whose encoder keeps about 148 bytes a pixel: "
+                "at most 1228800 pixels (1280x960)"},
+        BadLine{{"--size", "640x480"}, "--size goes with --record"},
         BadLine{{"--fps", "30"}, "--fps goes with --record"},
         BadLine{{"--record", "show.avi"}, "--record: 'show.avi' does not end in .mp4 or .mkv"},
         BadLine{{"--time-of-day", "24:00:00"}, "--time-of-day: '24:00:00' is not HH:MM:SS"},
@@ -76,6 +90,11 @@ TEST(Options, EachOptionSetsWhatItNames) {
   EXPECT_EQ(o.trace_path, "t.json");
   EXPECT_EQ(o.record_path, "v.mkv");
   EXPECT_EQ(o.record_fps, 60);
+  Options n;
+  ASSERT_TRUE(Parse({"--record", "v.mp4", "--fps", "native", "--size", "1920x1080"}, &n, &error)) << error;
+  EXPECT_EQ(n.record_fps, recorder::kNativeFps);
+  EXPECT_EQ(n.record_width, 1920);
+  EXPECT_EQ(n.record_height, 1080);
 }
 
 }  // namespace

@@ -294,17 +294,18 @@ int64_t OutputFramesFor(int64_t display_frames, FrameRate rate) {
 struct Expected {
   std::string video_codec, audio_codec;
   FrameRate rate;
+  int width, height, sar_num, sar_den;
 };
 
-// What players rely on: 1280x800 shown at 4:3, the frame rate, 44.1 kHz stereo,
+// What players rely on: the size, shown at 4:3, the frame rate, 44.1 kHz stereo,
 // a frame for every display frame (or every 1/fps s), both streams as long.
 void CheckStreams(const test::Recording& r, const Expected& e, const RunTrace& trace) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.video.codec, e.video_codec);
   EXPECT_EQ(r.audio.codec, e.audio_codec);
-  EXPECT_EQ(r.video.width, 1280);
-  EXPECT_EQ(r.video.height, 800);
-  EXPECT_EQ(r.video.sar_num * 6, r.video.sar_den * 5);
+  EXPECT_EQ(r.video.width, e.width);
+  EXPECT_EQ(r.video.height, e.height);
+  EXPECT_EQ(r.video.sar_num * e.sar_den, r.video.sar_den * e.sar_num);
   EXPECT_EQ(r.video.width * r.video.sar_num * 3, r.video.height * r.video.sar_den * 4);  // 4:3
   const double fps = static_cast<double>(e.rate.num) / e.rate.den;
   ASSERT_GT(r.video.rate_den, 0);
@@ -332,13 +333,19 @@ void CheckStreams(const test::Recording& r, const Expected& e, const RunTrace& t
   EXPECT_LE(r.audio.start_s, 1 / fps);
 }
 
+// By default square pixels at 1600x1200 and 60 frames a second, as video sites
+// and editors take them.
 TEST(Recorder, Mp4StreamsAreWhatPlayersExpect) {
   test::DataDir dir;
-  for (const auto& [fps, rate] : {std::pair{"", kRetraceRate}, std::pair{" --fps 60", FrameRate{60, 1}}}) {
-    test::ProcessResult r = test::RunMoltra(dir.path, kShortRun + " --trace t.json --record show.mp4" + fps);
+  for (const auto& [options, expected] :
+       {std::pair{"", Expected{"h264", "aac", {60, 1}, 1600, 1200, 1, 1}},
+        std::pair{" --fps native", Expected{"h264", "aac", kRetraceRate, 1600, 1200, 1, 1}},
+        std::pair{" --size 640x480 --fps 25", Expected{"h264", "aac", {25, 1}, 640, 480, 1, 1}}}) {
+    SCOPED_TRACE(options);
+    test::ProcessResult r = test::RunMoltra(dir.path, kShortRun + " --trace t.json --record show.mp4" + options);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     RunTrace trace(dir.File("t.json"));
-    CheckStreams(test::ReadRecording(dir.File("show.mp4"), {}, false), {"h264", "aac", rate}, trace);
+    CheckStreams(test::ReadRecording(dir.File("show.mp4"), {}, false), expected, trace);
     // The summary: frames, duration, size.
     EXPECT_TRUE(std::regex_search(r.err, std::regex("recorded show\\.mp4: \\d+ frames, [0-9.]+ s, [0-9.]+ MB")))
         << r.err;
@@ -410,10 +417,10 @@ std::vector<uint32_t> ScreenshotAsScanOut(const std::string& path) {
   int w = 0, h = 0;
   std::vector<uint32_t> shot = test::ReadPngRgb(path, &w, &h);
   if (w != 320 || h != 200) return {};
-  // Each pixel row on two scan lines, each scan line scaled 4x2: a 4x4 block.
-  std::vector<uint32_t> out(1280 * 800);
-  for (int y = 0; y < 800; ++y) {
-    for (int x = 0; x < 1280; ++x) out[y * 1280 + x] = shot[(y / 4) * 320 + x / 4];
+  // Each pixel row on two scan lines.
+  std::vector<uint32_t> out(320 * 400);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 320; ++x) out[y * 320 + x] = shot[(y / 2) * 320 + x];
   }
   return out;
 }
@@ -457,7 +464,7 @@ TEST(Recorder, TheLosslessFileHoldsWhatTheVgaShowedInStepWithTheMusic) {
     // The recorder only watches: the run is the run without it.
     ASSERT_EQ(trace.lines, plain.lines);
     test::Recording rec = test::ReadRecording(dir.File(name), keep, true);
-    CheckStreams(rec, {"ffv1", "flac", rate}, trace);
+    CheckStreams(rec, {"ffv1", "flac", rate, 320, 400, 5, 3}, trace);
     EXPECT_EQ(rec.pictures.size(), keep.size());
     for (const auto& [j, picture] : rec.pictures) {
       int64_t n = recorder::RetraceShownBy(j, rate);

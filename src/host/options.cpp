@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/keys.h"
+#include "host/recorder/frame_layout.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/display_layout.h"
 
@@ -25,6 +26,8 @@ struct OptionRow {
   void (*set_flag)(Options*) = nullptr;
   int64_t min = 0, max = 0;  // 64 bits: long is 32 in WebAssembly, too few for a seed
   std::string_view what;  // "a number", "a number of KB"...
+  std::string_view word;  // a word the number may be given as ("native"), and its number
+  int64_t word_number = 0;
   void (*set_number)(Options*, int64_t) = nullptr;
   bool (*set_text)(Options*, const std::string& value, std::string* error) = nullptr;
 };
@@ -100,6 +103,23 @@ bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
   return true;
 }
 
+bool SetSize(Options* o, const std::string& v, std::string* error) {
+  int width, height;
+  char tail;
+  std::string why;
+  if (std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 ||
+      !recorder::ValidVideoSize({width, height}, &why)) {
+    *error = "--size: '" + v + "' is not an even width and height from " +
+             std::to_string(recorder::kMinVideoSize.width) + "x" + std::to_string(recorder::kMinVideoSize.height) +
+             " to " + std::to_string(recorder::kMaxVideoSize.width) + "x" +
+             std::to_string(recorder::kMaxVideoSize.height);
+    return false;
+  }
+  o->record_width = width;
+  o->record_height = height;
+  return true;
+}
+
 bool SetRecord(Options* o, const std::string& v, std::string* error) {
   o->record_path = v;
   if (!recorder::RecordableName(v)) {
@@ -119,6 +139,8 @@ const std::array kOptions = {
               .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
     OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
               .set_flag = [](Options* o) { o->fullscreen = true; }},
+    OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered or detected sound (as with --record)",
+              .set_flag = [](Options* o) { o->no_setup = true; }},
     OptionRow{.name = "--keys", .value = "SPEC", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
               .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
     OptionRow{.name = "--screenshot", .value = "S=FILE.png",
@@ -139,9 +161,14 @@ const std::array kOptions = {
     OptionRow{.name = "--record", .value = "FILE",
               .help = "the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC)",
               .set_text = SetRecord},
-    OptionRow{.name = "--fps", .value = "N", .help = "with --record: N frames a second instead of the VGA's 70.086",
-              .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second",
+    OptionRow{.name = "--fps", .value = "N|native",
+              .help = "with --record: N frames a second (.mp4: 60), or the VGA's 70.086 (.mkv's default)",
+              .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second", .word = "native",
+              .word_number = recorder::kNativeFps,
               .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
+    OptionRow{.name = "--size", .value = "WxH",
+              .help = "with --record: the video's size (.mp4: 1600x1200; .mkv: 320x400 shown at 4:3)",
+              .set_text = SetSize},
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m (default: looked for)",
               .set_text = [](Options* o, const std::string& v, std::string*) {
                 o->data_folder = v;
@@ -163,6 +190,8 @@ struct Requirement {
 const std::array kRequirements = {
     Requirement{[](const Options& o) { return o.record_fps != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--fps goes with --record"},
+    Requirement{[](const Options& o) { return o.record_width != 0; },
+                [](const Options& o) { return !o.record_path.empty(); }, "--size goes with --record"},
 };
 
 const OptionRow* FindOption(std::string_view arg) {
@@ -177,10 +206,11 @@ const OptionRow* FindOption(std::string_view arg) {
 
 bool Apply(const OptionRow& row, const std::string& v, Options* o, std::string* error) {
   if (row.set_text) return row.set_text(o, v, error);
-  int64_t n;
-  if (!ParseInt(v, row.min, row.max, &n)) {
+  int64_t n = row.word_number;
+  if ((row.word.empty() || v != row.word) && !ParseInt(v, row.min, row.max, &n)) {
     *error = std::string(row.name) + ": '" + v + "' is not " + std::string(row.what) + " from " +
-             std::to_string(row.min) + " to " + std::to_string(row.max);
+             std::to_string(row.min) + " to " + std::to_string(row.max) +
+             (row.word.empty() ? "" : " or " + std::string(row.word));
     return false;
   }
   row.set_number(o, n);
@@ -242,6 +272,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       *error = std::string(r.message);
       return false;
     }
+  }
+  std::string why;
+  if (o->record_width != 0 && !recorder::RecordableSize(o->record_path, o->record_width, o->record_height, &why)) {
+    *error = "--size: " + why;
+    return false;
   }
   return true;
 }

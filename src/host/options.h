@@ -26,6 +26,7 @@ struct Options {
   bool realtime = false;
   int scale = 0;  // the window is scale x 320x240; 0: the default (960x720, or less to fit the desktop)
   bool fullscreen = false;
+  bool no_setup = false;  // the sound set-up screens are not shown
   std::vector<ScriptedKey> keys;
   std::vector<Screenshot> screenshots;
   std::string trace_path;
@@ -34,7 +35,8 @@ struct Options {
   std::optional<int> time_of_day_s;
   std::string data_folder;  // where moltra.dat and vexa.s3m are; empty: looked for
   std::string record_path;  // .mp4 or .mkv
-  int record_fps = 0;       // 0: the VGA's own frame rate
+  int record_fps = 0;       // 0: the container's default; recorder::kNativeFps: the VGA's own
+  int record_width = 0, record_height = 0;  // 0: the container's default
   bool help = false;
   bool version = false;
 };

@@ -115,6 +115,9 @@ bool StartSession(const Options& options, std::string* error) {
     WriteOut("\n");
   };
   InstallTerminalHooks();
+  // A recording starts with the show, and --no-setup asks for none: the set-up
+  // screens are skipped as they are without a terminal.
+  if (!options.record_path.empty() || options.no_setup) host.has_terminal = [] { return false; };
 
   if (!options.trace_path.empty()) {
     session.trace = std::fopen(options.trace_path.c_str(), "w");

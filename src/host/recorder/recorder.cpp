@@ -106,9 +106,9 @@ void HookHost() {
   };
 }
 
-bool Open(Container container, const std::string& path, FrameRate rate, std::string* error) {
+bool Open(Container container, const std::string& path, FrameRate rate, VideoSize size, std::string* error) {
   return CreateOutput(container, path, &rec->out, error) &&
-         OpenVideoTrack(&rec->out, container, rate, &rec->video, error) &&
+         OpenVideoTrack(&rec->out, container, rate, size, &rec->video, error) &&
          OpenAudioTrack(&rec->out, container, &rec->audio, error) && OpenOutput(container, path, &rec->out, error);
 }
 
@@ -124,6 +124,11 @@ bool Close(std::string* error) {
 
 bool RecordableName(const std::string& path) { return ContainerForPath(path).has_value(); }
 
+bool RecordableSize(const std::string& path, int width, int height, std::string* error) {
+  std::optional<Container> container = ContainerForPath(path);
+  return container && VideoSizeFits(*container, {width, height}, error);
+}
+
 bool StartRecorder(const RecordSettings& settings, std::string* error) {
   std::optional<Container> container = ContainerForPath(settings.path);
   if (!container) {
@@ -135,8 +140,10 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
     rec.reset();
     return false;
   }
-  FrameRate rate = settings.fps > 0 ? FrameRate{settings.fps, 1} : kRetraceRate;
-  if (!Open(*container, rec->file.partial, rate, error)) {
+  int fps = settings.fps != 0 ? settings.fps : *container == Container::kMp4 ? kDefaultMp4Fps : kNativeFps;
+  FrameRate rate = fps > 0 ? FrameRate{fps, 1} : kRetraceRate;
+  VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultVideoSize(*container);
+  if (!Open(*container, rec->file.partial, rate, size, error)) {
     DiscardPartial(&rec->file);
     rec.reset();
     return false;

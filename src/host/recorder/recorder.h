@@ -8,12 +8,18 @@
 
 namespace recorder {
 
+constexpr int kMaxFps = 240;
+constexpr int kNativeFps = -1;  // the VGA's own 125875/1796 frames a second, every display frame
+constexpr int kDefaultMp4Fps = 60;
+
 struct RecordSettings {
   std::string path;
-  int fps = 0;  // 0: the VGA's own 125875/1796 frames a second
+  int fps = 0;           // frames a second, or kNativeFps; 0: the container's default (.mp4 60, .mkv native)
+  int width = 0, height = 0;  // 0: the container's default (.mp4 1600x1200 square pixels, .mkv the scan-out's 320x400)
 };
 
-constexpr int kMaxFps = 240;
+// False with a message when the container cannot take the size.
+bool RecordableSize(const std::string& path, int width, int height, std::string* error);
 
 // True when the name ends in an extension the recorder writes.
 bool RecordableName(const std::string& path);

@@ -4,18 +4,14 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include "host/enlarge.h"
+#include <cstring>
+
 #include "pc/vga.h"
 
 namespace recorder {
 namespace {
 
-// The 320x400 scan-out becomes 1280x800 by whole factors, so edges stay as sharp
-// as the VGA drew them: shown at 4:3, each output pixel has a sample aspect of 5:6.
-constexpr int kScaleX = 4;
-constexpr int kScaleY = 2;
-constexpr int kWidth = pc::kScanWidth * kScaleX;   // 1280
-constexpr int kHeight = pc::kScanLines * kScaleY;  // 800
+constexpr VideoSize kDefaultMp4Size{1600, 1200};
 // A fixed thread count: the encoders' output depends on it, and the same run must
 // give the same bytes on every machine.
 constexpr int kEncoderThreads = 8;
@@ -38,9 +34,8 @@ bool NewFrame(AVPixelFormat format, int width, int height, FramePtr* frame, std:
   return true;
 }
 
-// H.264: the scan-out goes to 4:4:4 YUV at 320x400, then each plane is scaled
-// up; a chroma sample of 4:2:0 at 1280x800 covers 2x2 output pixels, which lie
-// inside one source pixel, so no colour runs into its neighbour.
+// H.264: the scan-out goes to 4:4:4 YUV at 320x400, then into the frame's 4:2:0
+// planes (FillYuv420).
 bool SetUpH264(VideoTrack* video, Dictionary* options, std::string* error) {
   AVCodecContext* c = video->codec.get();
   c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -70,7 +65,11 @@ void SetUpFfv1(VideoTrack* video, Dictionary* options) {
   c->pix_fmt = AV_PIX_FMT_0RGB32;
   c->gop_size = static_cast<int>(video->rate.num / video->rate.den);  // a key frame every second
   options->Set("level", "3");
-  options->Set("slices", "24");  // coded in parallel
+  // Coded in parallel; at the scan-out's size more slices only cost compression.
+  options->Set("slices", "4");
+  // The range coder with the larger context model: a third smaller than Golomb-Rice.
+  options->Set("coder", "1");
+  options->Set("context", "1");
   // The slices are fixed, so any number of threads gives the same bytes.
   c->thread_count = 0;
   options->Set("slicecrc", "1");
@@ -81,28 +80,43 @@ void ScaleH264(VideoTrack* video, const uint32_t* scan, AVFrame* p) {
   const int src_stride[1] = {pc::kScanWidth * 4};
   AVFrame* yuv = video->yuv.get();
   sws_scale(video->to_yuv.get(), src, src_stride, 0, pc::kScanLines, yuv->data, yuv->linesize);
-  Enlarge(yuv->data[0], pc::kScanWidth, pc::kScanLines, yuv->linesize[0], kScaleX, kScaleY, p->data[0],
-          p->linesize[0]);
-  // Chroma at 640x400: half the output size each way.
-  for (int plane = 1; plane < 3; ++plane) {
-    Enlarge(yuv->data[plane], pc::kScanWidth, pc::kScanLines, yuv->linesize[plane], kScaleX / 2, kScaleY / 2,
-            p->data[plane], p->linesize[plane]);
-  }
+  // Black in BT.709 limited range.
+  constexpr uint8_t kBlack[3] = {16, 128, 128};
+  // The three planes share one stride (av_frame_get_buffer gives them so at 4:4:4).
+  FillYuv420(video->layout, yuv->data, yuv->linesize[0], kBlack, p->data, p->linesize);
 }
 
 }  // namespace
 
-bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoTrack* video, std::string* error) {
+VideoSize DefaultVideoSize(Container container) {
+  return container == Container::kMp4 ? kDefaultMp4Size : kScanOutSize;
+}
+
+bool VideoSizeFits(Container container, VideoSize size, std::string* error) {
+  if (!ValidVideoSize(size, error)) return false;
+  if (container == Container::kMkv && int64_t{size.width} * size.height > kMaxLosslessPixels) {
+    *error = std::to_string(size.width) + "x" + std::to_string(size.height) +
+             " is too large for a lossless .mkv, whose encoder keeps about 148 bytes a pixel: at most " +
+             std::to_string(kMaxLosslessPixels) + " pixels (1280x960)";
+    return false;
+  }
+  return true;
+}
+
+bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoSize size, VideoTrack* video,
+                    std::string* error) {
+  if (!VideoSizeFits(container, size, error)) return false;
   video->rate = rate;
+  video->layout = MakeFrameLayout(size);
+  const int width = size.width, height = size.height;
   const char* encoder = container == Container::kMp4 ? "libx264" : "ffv1";
   if (!NewEncoder(*out, encoder, &video->codec, error)) return false;
   AVCodecContext* c = video->codec.get();
-  c->width = kWidth;
-  c->height = kHeight;
+  c->width = width;
+  c->height = height;
   c->time_base = AVRational{static_cast<int>(rate.den), static_cast<int>(rate.num)};
   c->framerate = AVRational{static_cast<int>(rate.num), static_cast<int>(rate.den)};
-  // 1280x800 shown at 4:3: each pixel 5 wide to 6 high.
-  c->sample_aspect_ratio = AVRational{5, 6};
+  c->sample_aspect_ratio = AVRational{video->layout.sar_num, video->layout.sar_den};
   c->thread_count = kEncoderThreads;
   Dictionary options;
   if (container == Container::kMp4) {
@@ -114,7 +128,7 @@ bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoTrack
   video->stream->avg_frame_rate = c->framerate;
   video->stream->r_frame_rate = c->framerate;
   video->stream->sample_aspect_ratio = c->sample_aspect_ratio;
-  video->picture_bytes = av_image_get_buffer_size(c->pix_fmt, kWidth, kHeight, kPictureAlign);
+  video->picture_bytes = av_image_get_buffer_size(c->pix_fmt, width, height, kPictureAlign);
   video->pictures.reset(av_buffer_pool_init(video->picture_bytes, nullptr));
   if (!video->pictures) {
     *error = "out of memory for pictures";
@@ -128,16 +142,22 @@ bool MakePicture(VideoTrack* video, int64_t retrace, const uint32_t* scan, Pictu
   while (RetraceShownBy(video->planned, video->rate) <= retrace) ++video->planned;
   picture->count = video->planned - picture->first;
   if (picture->count == 0) return true;
+  const size_t scan_pixels = static_cast<size_t>(pc::kScanWidth) * pc::kScanLines;
+  if (video->last_picture && std::memcmp(video->last_scan.data(), scan, scan_pixels * 4) == 0) {
+    picture->frame = video->last_picture;
+    return true;
+  }
+  const int width = video->layout.width, height = video->layout.height;
   // A buffer from the pool, never one the encoder may still read.
   SharedFrame p(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
   if (p) {
     p->format = video->codec->pix_fmt;
-    p->width = kWidth;
-    p->height = kHeight;
+    p->width = width;
+    p->height = height;
     p->buf[0] = av_buffer_pool_get(video->pictures.get());
   }
   if (!p || !p->buf[0] ||
-      av_image_fill_arrays(p->data, p->linesize, p->buf[0]->data, video->codec->pix_fmt, kWidth, kHeight,
+      av_image_fill_arrays(p->data, p->linesize, p->buf[0]->data, video->codec->pix_fmt, width, height,
                            kPictureAlign) < 0) {
     *error = "out of memory for a picture";
     return false;
@@ -145,9 +165,10 @@ bool MakePicture(VideoTrack* video, int64_t retrace, const uint32_t* scan, Pictu
   if (video->to_yuv) {
     ScaleH264(video, scan, p.get());
   } else {
-    Enlarge(scan, pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, kScaleX, kScaleY,
-            reinterpret_cast<uint32_t*>(p->data[0]), p->linesize[0]);
+    FillRgb(video->layout, scan, reinterpret_cast<uint32_t*>(p->data[0]), p->linesize[0]);
   }
+  video->last_scan.assign(scan, scan + scan_pixels);
+  video->last_picture = p;
   picture->frame = std::move(p);
   return true;
 }

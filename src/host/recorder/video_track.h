@@ -1,5 +1,6 @@
-// The video stream: display frames scaled to 1280x800 and encoded, H.264 in
-// 4:2:0 YUV for .mp4, FFV1 in the scan-out's own RGB for .mkv.
+// The video stream: display frames laid out in a frame of the chosen size
+// (host/recorder/frame_layout.h) and encoded, H.264 in 4:2:0 YUV for .mp4, FFV1
+// in the scan-out's own RGB for .mkv.
 //
 // Two stages, each meant for its own thread: MakePicture turns a scan-out into
 // the encoder's picture, EncodePicture encodes it. Each stage has its own members.
@@ -7,8 +8,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/recorder/container.h"
+#include "host/recorder/frame_layout.h"
 #include "host/recorder/timeline.h"
 
 namespace recorder {
@@ -25,9 +28,12 @@ struct Picture {
 
 struct VideoTrack {
   FrameRate rate = kRetraceRate;  // output frames a second
+  FrameLayout layout;
   // The picture stage.
   ScalerPtr to_yuv;               // H.264: the scan-out to 4:4:4 YUV at its own size
   FramePtr yuv;
+  std::vector<uint32_t> last_scan;  // the scan-out of the last picture made, and the picture:
+  SharedFrame last_picture;         // a display frame the same as the one before is not made again
   BufferPoolPtr pictures;         // whole pictures, reused once the encoder lets go
   int picture_bytes = 0;
   int64_t planned = 0;            // output frames given a picture
@@ -38,7 +44,16 @@ struct VideoTrack {
   int64_t frames = 0;             // output frames sent to the encoder
 };
 
-bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoTrack* video, std::string* error);
+// The default size: 1600x1200 for .mp4; the scan-out's own for .mkv, whose
+// encoder keeps about 148 bytes a pixel (so a larger lossless frame is limited
+// to kMaxLosslessPixels).
+VideoSize DefaultVideoSize(Container container);
+constexpr int64_t kMaxLosslessPixels = 1280 * 960;
+// False with a message for a size the container cannot take.
+bool VideoSizeFits(Container container, VideoSize size, std::string* error);
+
+bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoSize size, VideoTrack* video,
+                    std::string* error);
 
 // Display frame `retrace` (kScanWidth x kScanLines, 0x00RRGGBB) has started: the
 // output frames whose time falls while it is on the screen, and their picture

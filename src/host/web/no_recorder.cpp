@@ -5,5 +5,6 @@
 namespace recorder {
 
 bool RecordableName(const std::string&) { return false; }
+bool RecordableSize(const std::string&, int, int, std::string*) { return false; }
 
 }  // namespace recorder
