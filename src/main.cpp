@@ -11,6 +11,7 @@
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
 #include "host/session.h"
+#include "host/sound_settings.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -72,6 +73,13 @@ int main(int argc, char** argv) {
     windowed = false;
   }
   if (!windowed) StartHeadlessHost(options);
+  InstallSoundSettings(options);
+  if (windowed && !CheckSoundOutput(options.sound, &error)) {
+    std::cerr << "moltra: " << error << '\n';
+    EndSdlHost();
+    EndSession(kUsageExitCode);
+    return kUsageExitCode;
+  }
   // After the host's hooks: the recorder passes display frames and audio on to them.
   if (!options.record_path.empty() &&
       !recorder::StartRecorder({options.record_path, options.record_fps, options.record_width, options.record_height},

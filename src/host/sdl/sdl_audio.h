@@ -8,8 +8,11 @@
 // Starts SDL's audio and fills the host's audio hooks. Without an audio device
 // (or with SDL's "dummy" driver) the host offers no outputs: the kit then
 // detects "No Sound".
-void StartSdlAudio();
+void StartSdlAudio(int volume_percent);
 void EndSdlAudio();
+// Silences what is heard, or gives it back; true when it is now silent. Only the
+// device's copy of the samples changes: a recording keeps the show's level.
+bool ToggleMute();
 
 // Fits samples about to be queued to the queue's length. The queue should hold
 // target after the write; more than high means the device fell behind what the

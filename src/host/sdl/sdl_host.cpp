@@ -35,7 +35,7 @@ struct SdlHostState {
   bool input_scheduled = false;  // a key was scheduled: Idle must reach its time
   pc::MachineNs last_pump_ns = -kPumpIntervalNs;
   std::array<bool, SDL_NUM_SCANCODES> held{};      // keys whose make code went to the PC
-  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter)
+  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter, M)
 };
 SdlHostState sdl;
 
@@ -59,10 +59,11 @@ void ReleaseHeldKeys() {
 void OnKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode s = key.keysym.scancode;
   const bool alt_enter = (key.keysym.mod & KMOD_ALT) && (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER);
-  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12) {
+  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12 || s == SDL_SCANCODE_M) {
     sdl.host_keys[s] = true;
     if (key.repeat) return;
     if (s == SDL_SCANCODE_F12) SaveWindowScreenshot();
+    else if (s == SDL_SCANCODE_M) FlashWindowTitle(ToggleMute() ? "sound muted (M)" : "sound on");
     else ToggleFullscreen();
     return;
   }
@@ -163,6 +164,7 @@ pc::MachineNs PaceTo(pc::MachineNs target) {
       wall = target;
     }
     PresentIfDue(wall);
+    UpdateWindowTitle(wall);
     if (sdl.input_scheduled) {
       sdl.input_scheduled = false;
       return std::clamp(WallClockNow(), pc::Now(), target);
@@ -214,7 +216,7 @@ bool StartSdlHost(const Options& options, std::string* error) {
     SDL_Quit();
     return false;
   }
-  StartSdlAudio();
+  StartSdlAudio(options.volume_percent);
   sdl = SdlHostState{};
   pc::HostHooks& host = pc::Host();
   host.pace = PaceTo;

@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
 #include "host/enlarge.h"
+#include "host/pictures_folder.h"
 #include "host/png_writer.h"
 #include "host/sdl/display_layout.h"
 #include "host/wall_clock.h"
@@ -18,6 +20,8 @@
 namespace {
 
 constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
+constexpr const char* kTitle = "moltra";
+constexpr pc::MachineNs kTitleNoteNs = 3000000000;  // how long a note stays in the title
 constexpr int kFallbackRefreshHz = 60;
 // F12 pictures: 1600x1200 is the scan-out at exactly 5x3, so every pixel keeps its shape.
 constexpr int kShotScaleX = 5, kShotScaleY = 3;
@@ -34,6 +38,7 @@ struct WindowState {
   std::vector<uint32_t> on_screen = std::vector<uint32_t>(kFramePixels);
   pc::MachineNs refresh_ns = 1000000000 / kFallbackRefreshHz;
   pc::MachineNs next_present = 0;
+  pc::MachineNs title_note_until = pc::kNever;  // the title shows a note until then
 };
 WindowState w;
 
@@ -123,27 +128,38 @@ void Present() {
   ScheduleNextPresent();
 }
 
-std::string FreeScreenshotName() {
+// The first free moltra-NNNN.png in the desktop's Pictures folder, or in the
+// current folder where there is none.
+std::string FreeScreenshotPath() {
+  std::error_code ec;
+  std::string folder = PicturesFolder();
+  if (folder.empty()) folder = std::filesystem::current_path(ec).string();
   char name[32];
   struct stat st;
   for (int n = 1;; ++n) {
     std::snprintf(name, sizeof name, "moltra-%04d.png", n);
-    if (stat(name, &st) != 0) return name;
+    std::string path = folder + "/" + name;
+    if (lstat(path.c_str(), &st) != 0) return path;
   }
 }
 
 }  // namespace
 
 bool OpenWindow(const Options& options, std::string* error) {
-  int scale = options.scale;
-  if (scale == 0) {
-    SDL_Rect bounds{};
-    scale = SDL_GetDisplayUsableBounds(0, &bounds) == 0 ? DefaultWindowScale(bounds.w, bounds.h)
-                                                        : kDefaultWindowScale;
+  int scale = options.scale == 0 ? kDefaultWindowScale : options.scale;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+    const int fitting = FittingWindowScale(scale, bounds.w, bounds.h);
+    if (options.scale != 0 && fitting != scale) {
+      std::cerr << "moltra: --scale " << scale << " (" << scale * kWindowUnitWidth << "x" << scale * kWindowUnitHeight
+                << ") does not fit the desktop's " << bounds.w << "x" << bounds.h << "; --scale " << fitting << " ("
+                << fitting * kWindowUnitWidth << "x" << fitting * kWindowUnitHeight << ") instead\n";
+    }
+    scale = fitting;
   }
   w = WindowState{};
   w.fullscreen_at_start = options.fullscreen;
-  w.window = SDL_CreateWindow("moltra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
+  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
                               scale * kWindowUnitHeight,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w.window) {
@@ -202,15 +218,29 @@ void ToggleFullscreen() {
   RedrawWindow();
 }
 
+void FlashWindowTitle(const std::string& note) {
+  if (!w.window) return;
+  SDL_SetWindowTitle(w.window, (std::string(kTitle) + " - " + note).c_str());
+  w.title_note_until = WallClockNow() + kTitleNoteNs;
+}
+
+void UpdateWindowTitle(pc::MachineNs wall) {
+  if (wall < w.title_note_until) return;
+  w.title_note_until = pc::kNever;
+  SDL_SetWindowTitle(w.window, kTitle);
+}
+
 void SaveWindowScreenshot() {
   const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
   Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, kShotScaleX, kShotScaleY, shot.data(),
           width * 4);
-  std::string name = FreeScreenshotName(), error;
-  if (WriteRgbPng(name, shot.data(), width, height, &error)) {
-    std::cerr << "moltra: saved " << name << '\n';
+  std::string path = FreeScreenshotPath(), error;
+  if (WriteRgbPng(path, shot.data(), width, height, &error)) {
+    std::cerr << "moltra: saved " << path << '\n';
+    FlashWindowTitle("saved " + path);
   } else {
     std::cerr << "moltra: screenshot: " << error << '\n';
+    FlashWindowTitle("screenshot not saved: " + error);
   }
 }

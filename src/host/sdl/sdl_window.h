@@ -24,5 +24,11 @@ void PresentIfDue(pc::MachineNs wall);
 void RedrawWindow();
 
 void ToggleFullscreen();
-// Writes what is shown, 1600x1200, to the first free moltra-NNNN.png and prints its name.
+// The title says `note` for a few seconds ("moltra - sound muted"), then is the
+// window's own again; UpdateWindowTitle puts it back when the time is up.
+void FlashWindowTitle(const std::string& note);
+void UpdateWindowTitle(pc::MachineNs wall);
+// Writes what is shown, 1600x1200, to the first free moltra-NNNN.png in the
+// desktop's Pictures folder (else the current folder), and says its whole path on
+// standard error and in the title.
 void SaveWindowScreenshot();
