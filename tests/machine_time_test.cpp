@@ -2,6 +2,10 @@
 // one, and the cost of a VGA port access.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "harness.h"
 #include "pc/bios_timer.h"
 #include "pc/ports.h"
@@ -49,6 +53,32 @@ TEST(MachineTime, IdleAdvancesToTheNextEventOnly) {
   pc::Idle();
   EXPECT_EQ(pc::Now(), pc::DotTime(pc::kDotsPerFrame));
   EXPECT_EQ(bench.retraces, 1);
+}
+
+// The time core knows no device: whatever is attached to its table runs at each
+// event in slot order, and Idle() goes only as far as the pacer lets it.
+std::vector<std::string> devices_run;
+pc::MachineNs pacer_limit = 0;
+
+TEST(MachineTime, TheEventTableRunsItsDevicesInSlotOrderAsFarAsThePacerLets) {
+  test::Bench bench;
+  pc::ResetMachineTime();
+  devices_run.clear();
+  auto at_1000 = [] { return pc::Now() < 1000 ? pc::MachineNs{1000} : pc::kNever; };
+  pc::AttachTimedDevice(pc::kSlotMusic, {at_1000, [](pc::MachineNs t) { devices_run.push_back("music"); }});
+  pc::AttachTimedDevice(pc::kSlotTimer, {at_1000, [](pc::MachineNs t) { devices_run.push_back("timer"); }});
+  pc::SetPacer([](pc::MachineNs target) { return std::min(target, pacer_limit); });
+  pacer_limit = 600;
+  pc::Idle();
+  EXPECT_EQ(pc::Now(), 600);
+  EXPECT_TRUE(devices_run.empty());
+  pacer_limit = pc::kNever;
+  pc::Idle();
+  EXPECT_EQ(pc::Now(), 1000);
+  EXPECT_EQ(devices_run, (std::vector<std::string>{"timer", "music"}));
+  pc::DetachTimedDevice(pc::kSlotTimer);
+  pc::DetachTimedDevice(pc::kSlotMusic);
+  EXPECT_EQ(pc::NextEventTime(), pc::kNever);
 }
 
 TEST(MachineTime, VgaPortAccessCostsOneMicrosecond) {
