@@ -23,11 +23,15 @@ void PresentIfDue(pc::MachineNs wall);
 // The window was exposed, resized or moved: show the frame again.
 void RedrawWindow();
 
+// The player's line: the window's title, and in full screen, while fresh, over
+// the picture (drawn by the window only: never in a screenshot or a recording).
+void ShowWindowLine(const std::string& line, bool fresh);
+
 void ToggleFullscreen();
-// The title says `note` for a few seconds ("moltra - sound muted"), then is the
-// window's own again; UpdateWindowTitle puts it back when the time is up.
-void FlashWindowTitle(const std::string& note);
-void UpdateWindowTitle(pc::MachineNs wall);
+// The line says `note` after it for a few seconds ("... - sound muted"), in the
+// title and, in full screen, over the picture; the line shown next after that
+// time is without it.
+void FlashWindowNote(const std::string& note);
 // Writes what is shown, 1600x1200, to the first free moltra-NNNN.png in the
 // desktop's Pictures folder (else the current folder), and says its whole path on
 // standard error and in the title.
