@@ -42,10 +42,14 @@ void ExpectAWholeRecording(const std::string& path) {
 }
 
 // `moltra --record p.mp4 | true`: the reader is gone before the program writes its first
-// line, the exit's own, which then ends the run.
-TEST(OutputErrors, StandardOutputClosedEarlyEndsTheRunWith141AndTheRecordingWhole) {
+// line, the exit's own, which then ends the run; the same with SIGPIPE ignored from the
+// start, when the write fails with EPIPE instead.
+class StandardOutputClosedEarly : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StandardOutputClosedEarly, EndsTheRunWith141AndTheRecordingWhole) {
   test::DataDir dir;
-  test::ChildProcess child(dir.path, kShortRun + " --record p.mp4 --trace t.json", false);
+  const std::vector<int> ignored = GetParam() ? std::vector<int>{SIGPIPE} : std::vector<int>{};
+  test::ChildProcess child(dir.path, kShortRun + " --record p.mp4 --trace t.json", false, {}, ignored);
   child.CloseOutput();
   const test::ChildEnd end = child.Wait();
   EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
@@ -55,6 +59,9 @@ TEST(OutputErrors, StandardOutputClosedEarlyEndsTheRunWith141AndTheRecordingWhol
   EXPECT_FALSE(fs::exists(dir.File("p.partial.mp4")));
   test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
 }
+
+INSTANTIATE_TEST_SUITE_P(OutputErrors, StandardOutputClosedEarly, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SigpipeIgnored" : "SigpipeCaught"; });
 
 // The trace into a pipe whose reader quits after the first lines: the show stops at the
 // next event, as SIGTERM stops it, long before its end.
@@ -92,7 +99,8 @@ class OutputThatCannotBeWritten : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(OutputThatCannotBeWritten, IsSaidAndFailsTheRunAtItsEnd) {
   const WriteCase& c = GetParam();
   test::DataDir dir;
-  fs::create_directory(dir.File("folder"));
+  fs::create_directory(dir.File("folder.png"));
+  fs::create_symlink("/dev/full", dir.File("full.png"));
   test::ProcessResult r = test::RunMoltra(dir.path, c.args);
   EXPECT_EQ(r.exit_code, c.code);
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -113,10 +121,10 @@ TEST_P(OutputThatCannotBeWritten, IsSaidAndFailsTheRunAtItsEnd) {
 INSTANTIATE_TEST_SUITE_P(OutputErrors, OutputThatCannotBeWritten, ::testing::Values(
     WriteCase{"TraceOnAFullDisk", kShortRun + " --trace /dev/full",
               "moltra: trace /dev/full: No space left on device; the trace ends there", 1},
-    WriteCase{"ScreenshotOnAFullDisk", kShortRun + " --trace t.json --screenshot 1=/dev/full",
-              "moltra: screenshot: /dev/full: No space left on device", 1},
-    WriteCase{"ScreenshotIntoAFolder", kShortRun + " --trace t.json --screenshot 1=folder",
-              "moltra: screenshot: folder: Is a directory", 1},
+    WriteCase{"ScreenshotOnAFullDisk", kShortRun + " --trace t.json --screenshot 1=full.png",
+              "moltra: screenshot: full.png: No space left on device", 1},
+    WriteCase{"ScreenshotIntoAFolder", kShortRun + " --trace t.json --screenshot 1=folder.png",
+              "moltra: screenshot: folder.png: Is a directory", 1},
     WriteCase{"ScreenshotInAMissingFolder", kShortRun + " --trace t.json --screenshot 1=no/such/a.png",
               "moltra: screenshot: no/such/a.png: No such file or directory", 1},
     WriteCase{"ScreenshotsAfterTheEnd", kShortRun + " --trace t.json --screenshot 30=a.png --screenshot 400=b.png",
@@ -138,7 +146,7 @@ TEST(OutputErrors, TheShowsFilesAreNeverAnOutput) {
   };
   for (const Case& c : {Case{"--trace moltra.dat", "moltra: --trace moltra.dat: that is "},
                         Case{"--trace " + dir.File("vexa.s3m"), "moltra: --trace " + dir.File("vexa.s3m") + ": that is "},
-                        Case{"--screenshot 1=vexa.s3m", "moltra: --screenshot vexa.s3m: that is "},
+                        Case{"--screenshot 1=vexa.s3m", "moltra: --screenshot: 'vexa.s3m' does not end in .png"},
                         Case{"--screenshot 1=link.png", "moltra: --screenshot link.png: that is "},
                         Case{"--trace a.mp4 --record a.mp4", "moltra: --trace a.mp4 and --record a.mp4 name the same file"},
                         Case{"--trace a.partial.mp4 --record a.mp4",
