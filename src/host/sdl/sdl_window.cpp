@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "host/pictures_folder.h"
 #include "host/png_writer.h"
 #include "host/sdl/display_layout.h"
+#include "host/sdl/window_manager.h"
 #include "host/wall_clock.h"
 #include "pc/vga.h"
 
@@ -43,7 +45,9 @@ struct WindowState {
   std::vector<uint32_t> on_screen = std::vector<uint32_t>(kFramePixels);
   pc::MachineNs refresh_ns = 1000000000 / kFallbackRefreshHz;
   pc::MachineNs next_present = 0;
-  std::string line;                // the player's line, as last given
+  bool covering = false;            // full screen made by the window itself (no window manager)
+  SDL_Rect windowed{};              // where the window was before
+  std::string line;                 // the player's line, as last given
   bool line_fresh = false;
   std::string note;                 // said after the line until note_until (F12's file, M)
   pc::MachineNs note_until = 0;
@@ -55,7 +59,28 @@ struct WindowState {
 };
 WindowState w;
 
-bool Fullscreen() { return w.window && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Fullscreen() {
+  return w.window && (w.covering || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+}
+
+// Without a window manager: the window itself made borderless and as large as
+// its display, and put back where and as large as it was.
+void CoverDisplay(bool cover) {
+  if (cover) {
+    SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+    SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &display);
+    SDL_SetWindowBordered(w.window, SDL_FALSE);
+    SDL_SetWindowPosition(w.window, display.x, display.y);
+    SDL_SetWindowSize(w.window, display.w, display.h);
+  } else {
+    SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+    SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+    SDL_SetWindowBordered(w.window, SDL_TRUE);
+  }
+  w.covering = cover;
+}
 
 void DrawOverlay(int output_height) {
   if (w.overlay.empty() || !w.ttf) return;
@@ -274,8 +299,12 @@ void ShowWindowLine(const std::string& player_line, bool fresh) {
 }
 
 void ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = Fullscreen();
+  if (w.covering || (!full && WithoutWindowManager(w.window))) {
+    CoverDisplay(!full);
+  } else {
+    SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   RedrawWindow();
 }
