@@ -10,6 +10,7 @@
 #include "host/output_names.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
+#include "host/seek.h"
 #include "host/session.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
@@ -73,9 +74,12 @@ int main(int argc, char** argv) {
   }
   if (!windowed) StartHeadlessHost(options);
   // After the host's hooks: the recorder passes display frames and audio on to them.
+  // A scene's start is known once the run has learned itself; a time at once.
+  pc::MachineNs record_from = 0;
+  if (options.start) record_from = options.start->at ? FrameStartAtOrBefore(*options.start->at) : pc::kNever;
   if (!options.record_path.empty() &&
-      !recorder::StartRecorder({options.record_path, options.record_fps, options.record_width, options.record_height},
-                                 &error)) {
+      !recorder::StartRecorder(
+          {options.record_path, options.record_fps, options.record_width, options.record_height, record_from}, &error)) {
     std::cerr << "moltra: " << error << '\n';
     if (windowed) EndSdlHost();
     EndSession(1);
@@ -91,8 +95,17 @@ int main(int argc, char** argv) {
     }
     return FinishSession(exit_code);
   };
+  SeekOptions seek_options;
+  seek_options.start = options.start;
+  seek_options.end = options.end;
+  seek_options.span = recorder::SetRecordSpan;
+  // The window is a player: it learns the run for its line and its scene keys.
+  seek_options.learn_run = windowed;
+  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options,
+               windowed ? SdlSeekHooks() : SeekHostHooks{});
   InstallSignalHandlers();
-  int exit_code = pc::RunProgram(show::ProgramEntry);
+  int exit_code = RunSeekable();
+  EndSeeking();
   if (windowed) EndSdlHost();
   return EndSession(exit_code);
 }

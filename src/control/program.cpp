@@ -4,8 +4,10 @@
 #include "base/exit.h"
 #include "base/music_clock.h"
 #include "control/fade.h"
+#include "control/show_state.h"
 #include "control/startup.h"
 #include "data/chunks.h"
+#include "kit/player.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
 #include "pc/clock.h"
@@ -42,6 +44,11 @@ void ShowOpeningPicture() {
 }
 
 }  // namespace
+
+void ResetProgram() {
+  kit::PlayerClose();
+  show_state = ShowState{};
+}
 
 void ProgramEntry() {
   pc::ConsoleClear();

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr pc::MachineNs kDefaultHoldNs = 100000000;  // 0.1 s
-constexpr double kMaxSeconds = 24.0 * 3600;
 
 // One option of the command line. A flag has no value; an option with a value is
 // either a whole number in [min, max] (what says what it counts, for the message)
@@ -103,6 +102,16 @@ bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
   return true;
 }
 
+bool SetWhen(const char* option, std::optional<When>* out, const std::string& v, std::string* error) {
+  When when;
+  if (!ParseWhen(v, &when)) {
+    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5) or a scene's name (voxel)";
+    return false;
+  }
+  *out = when;
+  return true;
+}
+
 bool SetSize(Options* o, const std::string& v, std::string* error) {
   int width, height;
   char tail;
@@ -174,6 +183,15 @@ const std::array kOptions = {
                 o->data_folder = v;
                 return true;
               }},
+    OptionRow{.name = "--start", .value = "WHEN",
+              .help = "start at WHEN: machine seconds (100, 1:40.5) or a scene (title ... finale)",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                return SetWhen("--start", &o->start, v, e);
+              }},
+    OptionRow{.name = "--end", .value = "WHEN", .help = "end the run at WHEN, as at the show's end",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                return SetWhen("--end", &o->end, v, e);
+              }},
     OptionRow{.name = "--help", .help = "this text", .set_flag = [](Options* o) { o->help = true; }},
     OptionRow{.name = "--version", .help = "the version", .set_flag = [](Options* o) { o->version = true; }},
 };
@@ -190,6 +208,8 @@ struct Requirement {
 const std::array kRequirements = {
     Requirement{[](const Options& o) { return o.record_fps != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--fps goes with --record"},
+    Requirement{[](const Options& o) { return o.start && o.end && o.start->at && o.end->at; },
+                [](const Options& o) { return *o.end->at > *o.start->at; }, "--end is not after --start"},
     Requirement{[](const Options& o) { return o.record_width != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--size goes with --record"},
 };
@@ -230,19 +250,22 @@ std::string MakeUsage() {
     text += "  " + left + std::string(left.size() + 2 <= kHelpColumn ? kHelpColumn - left.size() : 2, ' ') +
             std::string(row.help) + "\n";
   }
+  text +=
+      "\n"
+      "Keys in the window (the emulated PC never sees them):\n"
+      "  Space                    pause, or go on\n"
+      "  .                        while paused: the next display frame\n"
+      "  Left, Right              5 s back, 5 s on (Shift: 30 s)\n"
+      "  Page Up, Page Down       the start of this scene (or the one before), of the next\n"
+      "  Home                     the start of the first scene\n"
+      "  Esc                      end (paused or seeking: at once)\n"
+      "  Alt+Enter, F11, F12      full screen; a picture of what is shown\n"
+      "A seek back replays the run from power-on, in well under a second.\n";
   return text;
 }
 
 }  // namespace
 
-bool ParseSeconds(const std::string& text, pc::MachineNs* ns) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
-  *ns = static_cast<pc::MachineNs>(std::llround(v * 1e9));
-  return true;
-}
 
 const char* UsageText() {
   static const std::string usage = MakeUsage();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/when.h"
 #include "pc/dos_memory.h"
 #include "pc/machine_time.h"
 
@@ -37,6 +38,7 @@ struct Options {
   std::string record_path;  // .mp4 or .mkv
   int record_fps = 0;       // 0: the container's default; recorder::kNativeFps: the VGA's own
   int record_width = 0, record_height = 0;  // 0: the container's default
+  std::optional<When> start, end;  // --start, --end
   bool help = false;
   bool version = false;
 };
@@ -44,6 +46,3 @@ struct Options {
 // Parses argv; false with a message on a bad or unknown option.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 const char* UsageText();
-
-// Seconds from "12.5"; false when it is not a non-negative number.
-bool ParseSeconds(const std::string& text, pc::MachineNs* ns);

@@ -9,12 +9,12 @@
 #include <iostream>
 #include <vector>
 
+#include "host/journal.h"
 #include "host/png_writer.h"
 #include "host/terminal.h"
 #include "host/wall_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
 #include "pc/vga.h"
 
 namespace {
@@ -26,7 +26,9 @@ struct SessionState {
   std::string trace_path;
   bool trace_failed = false;
   bool output_failed = false;  // standard output, the trace or a screenshot could not be written
-  std::vector<Screenshot> screenshots;  // sorted by time; taken ones removed
+  std::vector<Screenshot> screenshots;  // sorted by time
+  std::vector<bool> written;            // each is written once, however often a replay passes it
+  size_t next = 0;                      // the first whose time is still to come in this run
 };
 SessionState session;
 
@@ -75,15 +77,16 @@ void WriteTrace(std::string_view json) {
 }
 
 pc::MachineNs NextScreenshot() {
-  return session.screenshots.empty() ? pc::kNever : session.screenshots.front().at_ns;
+  return session.next < session.screenshots.size() ? session.screenshots[session.next].at_ns : pc::kNever;
 }
 
-void TakeScreenshotsUntil(pc::MachineNs t) {
-  while (!session.screenshots.empty() && session.screenshots.front().at_ns <= t) {
-    Screenshot shot = session.screenshots.front();
-    session.screenshots.erase(session.screenshots.begin());
+void PassScreenshots(pc::MachineNs t, bool write) {
+  while (session.next < session.screenshots.size() && session.screenshots[session.next].at_ns <= t) {
+    const size_t i = session.next++;
+    if (session.written[i] || !write) continue;
+    session.written[i] = true;
     std::string error;
-    if (!WriteScreenshot(shot.path, &error)) {
+    if (!WriteScreenshot(session.screenshots[i].path, &error)) {
       std::cerr << "moltra: screenshot: " << error << '\n';
       session.output_failed = true;
     }
@@ -132,23 +135,32 @@ bool StartSession(const Options& options, std::string* error) {
   session.screenshots = options.screenshots;
   std::stable_sort(session.screenshots.begin(), session.screenshots.end(),
                    [](const Screenshot& a, const Screenshot& b) { return a.at_ns < b.at_ns; });
+  session.written.assign(session.screenshots.size(), false);
+  session.next = 0;
   host.next_event = NextScreenshot;
-  host.run_until = TakeScreenshotsUntil;
+  host.run_until = [](pc::MachineNs t) { PassScreenshots(t, true); };
 
-  for (const ScriptedKey& key : options.keys) pc::KeyboardScheduleKey(key.at_ns, key.hold_ns, key.code);
+  ResetJournal();
+  JournalScriptedKeys(options.keys);
   StartWallClock();
   return true;
 }
 
+void RewindScreenshots() { session.next = 0; }
+
+void PassScreenshotsUntil(pc::MachineNs t) { PassScreenshots(t, false); }
+
 int FinishSession(int exit_code) {
-  if (!session.screenshots.empty()) {
-    std::string names;
-    for (const Screenshot& shot : session.screenshots) {
-      names += (names.empty() ? "" : ", ") + SecondsText(shot.at_ns) + "=" + shot.path;
-    }
+  std::string names;
+  for (size_t i = 0; i < session.screenshots.size(); ++i) {
+    if (session.written[i]) continue;
+    const Screenshot& shot = session.screenshots[i];
+    names += (names.empty() ? "" : ", ") + SecondsText(shot.at_ns) + "=" + shot.path;
+  }
+  if (!names.empty()) {
     std::cerr << "moltra: screenshots not taken, the run ended first (at " << SecondsText(pc::Now())
               << " s): " << names << '\n';
-    session.screenshots.clear();
+    session.written.assign(session.screenshots.size(), true);
     session.output_failed = true;
   }
   if (session.trace && !session.trace_failed && std::fflush(session.trace) != 0) TraceFailed();

@@ -20,6 +20,13 @@ int FinishSession(int exit_code);
 // last write fails.
 int EndSession(int exit_code);
 
+// After a replay's power-on: the screenshots' times come again (the machine meets
+// the same events), but each picture is written only once.
+void RewindScreenshots();
+// A replay passes the screenshots' times without writing them: before its
+// landing it is the past, or a pre-run's look ahead.
+void PassScreenshotsUntil(pc::MachineNs t);
+
 // Video memory and the DAC as an indexed PNG.
 bool WriteScreenshot(const std::string& path, std::string* error);
 

@@ -23,6 +23,8 @@ pc::MachineNs WallClockNow() { return MonotonicNs() - origin_ns; }
 
 void DelayWallClock(pc::MachineNs ns) { origin_ns += ns; }
 
+pc::MachineNs MonotonicNow() { return MonotonicNs(); }
+
 Wake SleepUntil(pc::MachineNs t, int fd) {
   pc::MachineNs wait = t - WallClockNow();
   if (wait <= 0) return Wake::kTime;

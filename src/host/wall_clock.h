@@ -9,8 +9,11 @@
 void StartWallClock();
 // The machine time the wall clock has reached.
 pc::MachineNs WallClockNow();
-// Moves the origin later by ns: machine time stands still for that long.
+// Moves the origin later by ns: machine time stands still for that long (or,
+// negative, jumps ahead).
 void DelayWallClock(pc::MachineNs ns);
+// The host's own clock, which no pause or seek moves: for intervals.
+pc::MachineNs MonotonicNow();
 
 enum class Wake { kTime, kInput, kSignal };
 // Sleeps until the wall clock reaches t, until fd (when >= 0) has input, or until

@@ -54,6 +54,7 @@ void DosReportAtExit(int exit_code, std::string_view line) {
 void DosTerminate(int exit_code, std::string_view after_exit) {
   if (exit_state.terminating) throw ProgramEnd{exit_code};  // a second end while ending
   exit_state.terminating = true;
+  if (HostHooks& h = Host(); h.program_ending) h.program_ending(exit_code);
   AddAfterExitLine(after_exit);
   // Each procedure is taken off the chain before it runs, so none runs twice.
   while (exit_state.count > 0) {

@@ -63,6 +63,10 @@ struct HostHooks {
 
   // One JSON line of the trace.
   std::function<void(std::string_view json)> trace;
+  // A scene procedure begins or ends (also a trace line when there is a trace).
+  std::function<void(const char* name, bool begin)> scene;
+  // The program is about to end: called once, before the exit chain runs.
+  std::function<void(int exit_code)> program_ending;
 
   // The run's last step before its exit is traced: the exit chain has run and its
   // lines are written. The host finishes what it writes (a recording) and says

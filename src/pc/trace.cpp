@@ -25,6 +25,7 @@ void Emit(const char* event, const char* rest_format, Args... args) {
 }  // namespace
 
 void TraceScene(const char* name, bool begin) {
+  if (HostHooks& h = Host(); h.scene) h.scene(name, begin);
   Emit("scene", ",\"name\":\"%s\",\"phase\":\"%s\"}", name, begin ? "begin" : "end");
 }
 void TracePresent() { Emit("present", "}"); }

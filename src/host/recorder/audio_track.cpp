@@ -147,7 +147,15 @@ bool QueueAudio(AudioTrack* audio, const void* samples, size_t bytes, const pc::
   const auto* data = static_cast<const uint8_t*>(samples);
   int64_t count = static_cast<int64_t>(bytes / bytes_per_sample);
   // Where these samples belong, against where the stream has got to.
-  int64_t at = SampleNearest(first_at, kAudioRateHz);
+  int64_t at = SampleNearest(first_at, kAudioRateHz) - audio->first_sample;
+  if (at < 0) {
+    // Begun before the file's time 0: only what sounds from then on.
+    const int64_t skip = -at * format.rate_hz / kAudioRateHz;
+    if (skip >= count) return true;
+    data += skip * bytes_per_sample;
+    count -= skip;
+    at = 0;
+  }
   int64_t reached = audio->queued + swr_get_delay(audio->resampler.get(), kAudioRateHz);
   if (at > reached + kSyncSlack) {
     // Nothing sounded in between (before the music started, or while it was stopped).
@@ -163,12 +171,12 @@ bool QueueAudio(AudioTrack* audio, const void* samples, size_t bytes, const pc::
 }
 
 bool SendAudio(Output* out, AudioTrack* audio, pc::MachineNs now, std::string* error) {
-  int64_t quiet_until = SampleNearest(now - kQuietNs, kAudioRateHz);
+  int64_t quiet_until = SampleNearest(now - kQuietNs, kAudioRateHz) - audio->first_sample;
   int64_t reached = audio->queued + (audio->resampler ? swr_get_delay(audio->resampler.get(), kAudioRateHz) : 0);
   if (reached < quiet_until && (!Flush(audio, error) || !QueueSilence(audio, quiet_until - audio->queued, error))) {
     return false;
   }
-  return SendQueued(out, audio, SampleNearest(now, kAudioRateHz), false, error);
+  return SendQueued(out, audio, SampleNearest(now, kAudioRateHz) - audio->first_sample, false, error);
 }
 
 bool FinishAudio(Output* out, AudioTrack* audio, int64_t total, std::string* error) {

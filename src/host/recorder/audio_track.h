@@ -25,6 +25,7 @@ struct AudioTrack {
   FramePtr converted;                 // the resampler's output
   int64_t queued = 0;                 // samples from time 0 into the fifo (sent or waiting)
   int64_t sent = 0;                   // samples sent to the encoder
+  int64_t first_sample = 0;           // the machine's sample (at 44.1 kHz) at the file's time 0
 };
 
 bool OpenAudioTrack(Output* out, Container container, AudioTrack* audio, std::string* error);

@@ -29,6 +29,9 @@ constexpr uint8_t kTextMode = 3;
 struct RecorderState {
   PartialFile file;
   bool show_seen = false;  // a display frame in a graphics mode was recorded
+  // The span recorded, in machine time, and the display frame it starts with.
+  pc::MachineNs span_start = 0, span_end = pc::kNever;
+  int64_t first_retrace = 0;
   Output out;
   VideoTrack video;
   AudioTrack audio;
@@ -74,18 +77,23 @@ void EncodeAudioUntil(pc::MachineNs now) {
 
 void OnDisplayFrame() {
   if (!rec || rec->failed) return;
+  const pc::MachineNs now = pc::Now();
+  if (now < rec->span_start || now >= rec->span_end) return;
   if (pc::Vga().mode != kTextMode) rec->show_seen = true;
   std::shared_ptr<uint32_t[]> scan(new uint32_t[pc::kScanWidth * pc::kScanLines]);
   pc::ScanOutFrame(scan.get());
-  int64_t retrace = pc::Vga().frames_scanned;
+  const int64_t retrace = pc::Vga().frames_scanned - rec->first_retrace;
   rec->picture_queue->Push([retrace, scan] { MakeVideo(retrace, scan); });
-  pc::MachineNs now = pc::Now();
   rec->audio_queue->Push([now] { EncodeAudioUntil(now); });
   ShowProgress(&rec->progress, now);
 }
 
 void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
   if (!rec || rec->failed) return;
+  // Wholly before the span, or after it: the stream is cut at its end anyway.
+  const pc::MachineNs last_at = first_at + static_cast<pc::MachineNs>(bytes) * 1000000000 /
+                                               (static_cast<int64_t>(format.rate_hz) * format.channels * format.bits / 8);
+  if (last_at < rec->span_start || first_at >= rec->span_end) return;
   const auto* begin = static_cast<const uint8_t*>(samples);
   rec->audio_queue->Push([batch = std::vector<uint8_t>(begin, begin + bytes), format, first_at] {
     std::string error;
@@ -153,8 +161,18 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
   rec->audio_queue = std::make_unique<TaskQueue>(kAudioWaiting);
   StartProgress(&rec->progress, settings.path);
   HookHost();
+  if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
   OnDisplayFrame();  // the display frame on the screen now: at power-on, frame 0
   return true;
+}
+
+void SetRecordSpan(pc::MachineNs start, pc::MachineNs end) {
+  if (!rec) return;
+  rec->span_start = start;
+  rec->span_end = end;
+  rec->first_retrace = pc::RetracesBy(start);
+  const int64_t first_sample = SampleNearest(start, kAudioRateHz);
+  rec->audio_queue->Push([first_sample] { rec->audio.first_sample = first_sample; });
 }
 
 bool FinishRecorder(std::string* error) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "pc/machine_time.h"
+
 namespace recorder {
 
 constexpr int kMaxFps = 240;
@@ -16,6 +18,9 @@ struct RecordSettings {
   std::string path;
   int fps = 0;           // frames a second, or kNativeFps; 0: the container's default (.mp4 60, .mkv native)
   int width = 0, height = 0;  // 0: the container's default (.mp4 1600x1200 square pixels, .mkv the scan-out's 320x400)
+  // Where the recording starts in machine time (a display frame's start);
+  // kNever: nothing is recorded until SetRecordSpan says.
+  pc::MachineNs start = 0;
 };
 
 // False with a message when the container cannot take the size.
@@ -28,6 +33,12 @@ bool RecordableName(const std::string& path);
 // rendered audio, after whatever the host hooked there (which still runs first).
 // Called at power-on, before the program runs; false with a message.
 bool StartRecorder(const RecordSettings& settings, std::string* error);
+
+// Records only machine time [start, end): the file's time 0 is machine time
+// start (a display frame's start), its first frame the display frame on the
+// screen then, its audio the samples from then on. Called before the machine
+// reaches start.
+void SetRecordSpan(pc::MachineNs start, pc::MachineNs end);
 
 // Ends both streams with the last display frame, completes the file and prints
 // the summary on standard error. False when writing failed at any point (the

@@ -20,6 +20,7 @@ namespace {
 constexpr int kBufferMs = 10;                   // the device's own buffer, about
 constexpr pc::MachineNs kQueueAheadNs = 40000000;  // queued beyond the device buffer
 constexpr pc::MachineNs kToleranceNs = 30000000;   // drift allowed before the queue is corrected
+constexpr pc::MachineNs kFadeNs = 5000000;         // a pause's or a seek's fade in the device's output
 
 struct AudioState {
   bool started = false;
@@ -30,7 +31,14 @@ struct AudioState {
   int frame_bytes = 0;
   pc::MachineNs buffer_ns = 0;
   uint8_t silence_byte = 0;  // 0x80 for unsigned 8-bit samples
+  int bits = 16, channels = 2;
   std::vector<uint8_t> silence;
+  // The last bytes queued (as much as the queue can hold), so that what the
+  // device has not yet taken can be faded and held.
+  std::vector<uint8_t> tail;
+  std::vector<uint8_t> held;     // taken out of the queue by a pause
+  size_t fade_in_left = 0;       // bytes still to fade in, after a seek
+  size_t fade_in_total = 0;
 };
 AudioState audio;
 
@@ -88,11 +96,48 @@ bool Open(int output, const pc::AudioFormat& format) {
     return false;
   }
   audio.frame_bytes = format.channels * format.bits / 8;
+  audio.bits = format.bits;
+  audio.channels = format.channels;
   audio.silence_byte = format.bits == 8 ? 0x80 : 0;
   audio.bytes_per_second = format.rate_hz * audio.frame_bytes;
   audio.buffer_ns = static_cast<pc::MachineNs>(have.samples) * 1000000000 / have.freq;
   SDL_PauseAudioDevice(audio.device, 0);
   return true;
+}
+
+size_t FadeBytes() {
+  size_t b = BytesFor(kFadeNs);
+  return b - b % static_cast<size_t>(audio.frame_bytes);
+}
+
+void Queue(const uint8_t* bytes, size_t size) {
+  if (size == 0) return;
+  SDL_QueueAudio(audio.device, bytes, static_cast<Uint32>(size));
+  const size_t keep = BytesFor(Lead() + 2 * kToleranceNs);
+  audio.tail.insert(audio.tail.end(), bytes, bytes + size);
+  if (audio.tail.size() > keep) audio.tail.erase(audio.tail.begin(), audio.tail.end() - static_cast<ptrdiff_t>(keep));
+}
+
+void QueueSilence(size_t size) {
+  audio.silence.assign(size, audio.silence_byte);
+  Queue(audio.silence.data(), size);
+}
+
+// Takes what the device has not yet played out of the queue, queues its first
+// few milliseconds fading out, and returns the rest.
+std::vector<uint8_t> FadeOutQueue() {
+  std::vector<uint8_t> rest;
+  if (audio.device == 0) return rest;
+  size_t unplayed = std::min<size_t>(SDL_GetQueuedAudioSize(audio.device), audio.tail.size());
+  unplayed -= unplayed % static_cast<size_t>(audio.frame_bytes);
+  SDL_ClearQueuedAudio(audio.device);
+  std::vector<uint8_t> left(audio.tail.end() - static_cast<ptrdiff_t>(unplayed), audio.tail.end());
+  audio.tail.clear();
+  const size_t fade = std::min(FadeBytes(), left.size());
+  FadeSamples(left.data(), fade, audio.bits, audio.channels, 1.0f, 0.0f);
+  Queue(left.data(), fade);
+  rest.assign(left.begin() + static_cast<ptrdiff_t>(fade), left.end());
+  return rest;
 }
 
 void Write(const void* samples, size_t bytes) {
@@ -103,14 +148,22 @@ void Write(const void* samples, size_t bytes) {
   const AudioFit fit = FitAudioQueue(SDL_GetQueuedAudioSize(audio.device), bytes, BytesFor(target - kToleranceNs),
                                      BytesFor(target), BytesFor(Lead() + kToleranceNs),
                                      static_cast<size_t>(audio.frame_bytes));
-  if (fit.silence > 0) {
-    audio.silence.assign(fit.silence, audio.silence_byte);
-    SDL_QueueAudio(audio.device, audio.silence.data(), static_cast<Uint32>(fit.silence));
+  if (fit.silence > 0) QueueSilence(fit.silence);
+  if (fit.drop >= bytes) return;
+  const uint8_t* begin = static_cast<const uint8_t*>(samples) + fit.drop;
+  const size_t size = bytes - fit.drop;
+  if (audio.fade_in_left == 0) {
+    Queue(begin, size);
+    return;
   }
-  if (fit.drop < bytes) {
-    SDL_QueueAudio(audio.device, static_cast<const uint8_t*>(samples) + fit.drop,
-                   static_cast<Uint32>(bytes - fit.drop));
-  }
+  // After a seek: the first milliseconds fade in.
+  std::vector<uint8_t> faded(begin, begin + size);
+  const size_t n = std::min(size, audio.fade_in_left);
+  const size_t done = audio.fade_in_total - audio.fade_in_left;
+  FadeSamples(faded.data(), n, audio.bits, audio.channels, static_cast<float>(done) / audio.fade_in_total,
+              static_cast<float>(done + n) / audio.fade_in_total);
+  audio.fade_in_left -= n;
+  Queue(faded.data(), faded.size());
 }
 
 void Close() {
@@ -119,6 +172,50 @@ void Close() {
 }
 
 }  // namespace
+
+void FadeSamples(uint8_t* bytes, size_t size, int bits, int channels, float from, float to) {
+  const size_t frame_bytes = static_cast<size_t>(channels * bits / 8);
+  const size_t frames = size / frame_bytes;
+  for (size_t f = 0; f < frames; ++f) {
+    const float gain = from + (to - from) * (static_cast<float>(f) + 0.5f) / static_cast<float>(frames);
+    for (int c = 0; c < channels; ++c) {
+      if (bits == 8) {
+        uint8_t& v = bytes[f * frame_bytes + c];
+        v = static_cast<uint8_t>(128 + static_cast<int>((v - 128) * gain));
+      } else {
+        int16_t v;
+        std::memcpy(&v, bytes + f * frame_bytes + 2 * c, 2);
+        v = static_cast<int16_t>(v * gain);
+        std::memcpy(bytes + f * frame_bytes + 2 * c, &v, 2);
+      }
+    }
+  }
+}
+
+void HoldSdlAudio() { audio.held = FadeOutQueue(); }
+
+void ResumeSdlAudio() {
+  if (audio.device == 0) return;
+  // The fade-out's length of silence first keeps the sound where the pictures are.
+  QueueSilence(FadeBytes());
+  if (audio.held.empty()) {
+    RestartSdlAudio();
+    return;
+  }
+  FadeSamples(audio.held.data(), std::min(FadeBytes(), audio.held.size()), audio.bits, audio.channels, 0.0f, 1.0f);
+  Queue(audio.held.data(), audio.held.size());
+  audio.held.clear();
+}
+
+void QuietSdlAudio() {
+  FadeOutQueue();
+  audio.held.clear();
+}
+
+void RestartSdlAudio() {
+  if (audio.device == 0) return;
+  audio.fade_in_total = audio.fade_in_left = FadeBytes();
+}
 
 AudioFit FitAudioQueue(size_t queued, size_t incoming, size_t low, size_t target, size_t high, size_t frame_bytes) {
   AudioFit fit;

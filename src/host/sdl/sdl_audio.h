@@ -4,12 +4,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Starts SDL's audio and fills the host's audio hooks. Without an audio device
 // (or with SDL's "dummy" driver) the host offers no outputs: the kit then
 // detects "No Sound".
 void StartSdlAudio();
 void EndSdlAudio();
+
+// The player's pause: what is queued fades out over a few milliseconds and the
+// rest is held; going on queues it again, fading in, where it stopped. Only the
+// device's output fades: the samples are the kit's, none left out, none twice.
+void HoldSdlAudio();
+void ResumeSdlAudio();
+// A seek: what is queued fades out and is dropped; the samples after the seek's
+// landing fade in.
+void QuietSdlAudio();
+void RestartSdlAudio();
+
+// Gain 0..1 over the samples, interleaved frames of the given format, from
+// `from` to `to` across the block (a fade), in place.
+void FadeSamples(uint8_t* bytes, size_t size, int bits, int channels, float from, float to);
 
 // Fits samples about to be queued to the queue's length. The queue should hold
 // target after the write; more than high means the device fell behind what the

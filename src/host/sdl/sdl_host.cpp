@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_window.h"
+#include "host/journal.h"
+#include "host/player.h"
+#include "host/seek.h"
 #include "host/session.h"
 #include "host/terminal.h"
 #include "host/wall_clock.h"
@@ -29,22 +33,25 @@ constexpr pc::MachineNs kMaxLagNs = 250000000;
 constexpr pc::MachineNs kMillisecondNs = 1000000;
 constexpr pc::MachineNs kPumpIntervalNs = kMillisecondNs;
 constexpr pc::MachineNs kWindowPollNs = 4 * kMillisecondNs;
+constexpr pc::MachineNs kLineIntervalNs = 100 * kMillisecondNs;  // the title follows the time this often
 
 struct SdlHostState {
   bool close_requested = false;
   bool input_scheduled = false;  // a key was scheduled: Idle must reach its time
   pc::MachineNs last_pump_ns = -kPumpIntervalNs;
   std::array<bool, SDL_NUM_SCANCODES> held{};      // keys whose make code went to the PC
-  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter)
+  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter, the player's)
+  pc::MachineNs last_line_ns = -kLineIntervalNs;
 };
 SdlHostState sdl;
 
 void SendKey(SDL_Scancode scancode, bool release) {
   const uint16_t code = Set1MakeCode(scancode);
   if (code == 0) return;
-  const pc::MachineNs t = std::max(pc::Now(), WallClockNow());
-  if (code > 0xFF) pc::KeyboardSchedule(t, 0xE0);
-  pc::KeyboardSchedule(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
+  // While paused machine time stands: the key comes when it goes on.
+  const pc::MachineNs t = PlayerPaused() || Seeking() ? pc::Now() : std::max(pc::Now(), WallClockNow());
+  if (code > 0xFF) SendHostKeyByte(t, 0xE0);
+  SendHostKeyByte(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
   sdl.held[scancode] = !release;
   sdl.input_scheduled = true;
 }
@@ -56,6 +63,21 @@ void ReleaseHeldKeys() {
   }
 }
 
+// The player's keys; a held arrow or page key repeats, the pause does not.
+std::optional<PlayerKey> PlayerKeyFor(const SDL_Keysym& key) {
+  const bool shift = (key.mod & KMOD_SHIFT) != 0;
+  switch (key.scancode) {
+    case SDL_SCANCODE_SPACE: return PlayerKey::kPause;
+    case SDL_SCANCODE_PERIOD: return PlayerKey::kStep;
+    case SDL_SCANCODE_LEFT: return shift ? PlayerKey::kBackLong : PlayerKey::kBack;
+    case SDL_SCANCODE_RIGHT: return shift ? PlayerKey::kForwardLong : PlayerKey::kForward;
+    case SDL_SCANCODE_PAGEUP: return PlayerKey::kPreviousScene;
+    case SDL_SCANCODE_PAGEDOWN: return PlayerKey::kNextScene;
+    case SDL_SCANCODE_HOME: return PlayerKey::kFirstScene;
+    default: return std::nullopt;
+  }
+}
+
 void OnKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode s = key.keysym.scancode;
   const bool alt_enter = (key.keysym.mod & KMOD_ALT) && (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER);
@@ -64,6 +86,15 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     if (key.repeat) return;
     if (s == SDL_SCANCODE_F12) SaveWindowScreenshot();
     else ToggleFullscreen();
+    return;
+  }
+  // Paused or seeking, the show does not look at its keys: Esc ends the run at once.
+  if (s == SDL_SCANCODE_ESCAPE && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) pc::DosTerminate(0);
+  if (const std::optional<PlayerKey> player_key = PlayerKeyFor(key.keysym)) {
+    sdl.host_keys[s] = true;
+    if (key.repeat && *player_key == PlayerKey::kPause) return;
+    sdl.last_line_ns = -kLineIntervalNs;  // the line at once
+    PlayerPress(*player_key, MonotonicNow());
     return;
   }
   SendKey(s, false);  // a held key repeats its make code, as the PC keyboard's typematic does
@@ -132,7 +163,7 @@ void EndIfClosed() {
 
 void HandleHostInput() {
   // Asking the display server costs a system call; a millisecond is soon enough.
-  const pc::MachineNs wall = WallClockNow();
+  const pc::MachineNs wall = MonotonicNow();
   if (wall - sdl.last_pump_ns >= kPumpIntervalNs) {
     sdl.last_pump_ns = wall;
     HandleEvents();
@@ -152,11 +183,39 @@ void WaitForWindow(pc::MachineNs until) {
   SleepUntil(std::min(until, now + kWindowPollNs), -1);
 }
 
+void ShowPlayerLine() {
+  const pc::MachineNs wall = MonotonicNow();
+  if (wall - sdl.last_line_ns < kLineIntervalNs) return;
+  sdl.last_line_ns = wall;
+  ShowWindowLine(PlayerLine(wall), PlayerLineFresh(wall));
+}
+
+// Machine time stands while paused: the window keeps answering (its keys, a
+// frame stepped, a seek), and the wall clock is put back to machine time after.
+void HoldWhilePaused() {
+  while (PlayerPaused() && !Seeking()) {
+    HandleHostInput();
+    ShowPlayerLine();
+    const pc::MachineNs wall = WallClockNow();
+    PresentIfDue(wall);
+    WaitForWindow(std::min(NextPresentTime(), wall + kWindowPollNs));
+  }
+  DelayWallClock(WallClockNow() - pc::Now());
+  RedrawWindow();  // the next present's time was on the wall clock as it ran on
+}
+
 // Sleeps until the wall clock reaches target, presenting and taking input on the
 // way; returns earlier, at the time reached, when a key was scheduled.
 pc::MachineNs PaceTo(pc::MachineNs target) {
   for (;;) {
     HandleHostInput();
+    // A seek began: its own pacing takes over.
+    if (Seeking()) return target;
+    if (PlayerPaused()) {
+      HoldWhilePaused();
+      continue;
+    }
+    ShowPlayerLine();
     pc::MachineNs wall = WallClockNow();
     if (wall - target > kMaxLagNs) {
       DelayWallClock(wall - target);
@@ -216,11 +275,33 @@ bool StartSdlHost(const Options& options, std::string* error) {
   }
   StartSdlAudio();
   sdl = SdlHostState{};
+  StartPlayer(!options.record_path.empty(), PlayerHooks{[](bool paused) {
+                if (paused) {
+                  HoldSdlAudio();
+                } else {
+                  ResumeSdlAudio();
+                }
+              }});
   pc::HostHooks& host = pc::Host();
   host.pace = PaceTo;
   host.poll = Poll;
   host.display_frame = WindowDisplayFrame;
   return true;
+}
+
+SeekHostHooks SdlSeekHooks() {
+  SeekHostHooks hooks;
+  hooks.began = QuietSdlAudio;
+  hooks.landed = [] {
+    if (!PlayerPaused()) RestartSdlAudio();
+    sdl.last_line_ns = -kLineIntervalNs;
+    RedrawWindow();
+  };
+  hooks.pump = [] {
+    HandleHostInput();
+    ShowPlayerLine();
+  };
+  return hooks;
 }
 
 void EndSdlHost() {

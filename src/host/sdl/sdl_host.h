@@ -5,8 +5,13 @@
 #include <string>
 
 #include "host/options.h"
+#include "host/seek.h"
 
 // Opens the video (false with SDL's reason when there is no display), the window
 // (hidden until the show's graphics start) and the sound, and fills the hooks.
 bool StartSdlHost(const Options& options, std::string* error);
 void EndSdlHost();
+
+// What the window does around a seek: the sound fades out and in again, the
+// window answers its keys and closing while the seek runs.
+SeekHostHooks SdlSeekHooks();

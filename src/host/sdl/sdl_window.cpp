@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_window.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -21,6 +22,10 @@ constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
 constexpr int kFallbackRefreshHz = 60;
 // F12 pictures: 1600x1200 is the scan-out at exactly 5x3, so every pixel keeps its shape.
 constexpr int kShotScaleX = 5, kShotScaleY = 3;
+// The line over the picture: a font the system has, a thirty-sixth of the height.
+constexpr const char* kLineFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kLineHeightDivisor = 36;
+constexpr int kMinLinePoints = 12;
 
 struct WindowState {
   SDL_Window* window = nullptr;
@@ -35,8 +40,39 @@ struct WindowState {
   std::vector<uint32_t> on_screen = std::vector<uint32_t>(kFramePixels);
   pc::MachineNs refresh_ns = 1000000000 / kFallbackRefreshHz;
   pc::MachineNs next_present = 0;
+  std::string title;
+  std::string overlay;        // the line over the picture; empty: none
+  bool ttf = false;
+  TTF_Font* font = nullptr;
+  int font_points = 0;
 };
 WindowState w;
+
+bool Fullscreen() { return w.window && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void DrawOverlay(int output_height) {
+  if (w.overlay.empty() || !w.ttf) return;
+  const int points = std::max(kMinLinePoints, output_height / kLineHeightDivisor);
+  if (!w.font || w.font_points != points) {
+    if (w.font) TTF_CloseFont(w.font);
+    w.font = TTF_OpenFont(kLineFont, points);
+    w.font_points = points;
+  }
+  if (!w.font) return;
+  SDL_Surface* text = TTF_RenderUTF8_Blended(w.font, w.overlay.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!text) return;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(w.renderer, text);
+  const int margin = points / 2;
+  const SDL_Rect box{margin, margin, text->w + 2 * margin, text->h + margin};
+  const SDL_Rect at{2 * margin, margin + margin / 2, text->w, text->h};
+  SDL_FreeSurface(text);
+  if (!texture) return;
+  SDL_SetRenderDrawBlendMode(w.renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 160);
+  SDL_RenderFillRect(w.renderer, &box);
+  SDL_RenderCopy(w.renderer, texture, nullptr, &at);
+  SDL_DestroyTexture(texture);
+}
 
 // What the scan-out reads, as it was at the last frame scanned: while it stays
 // the same (a show that waits) the frame is the one already taken.
@@ -117,6 +153,7 @@ void Present() {
   SDL_RenderClear(w.renderer);
   const SDL_Rect area{layout.x, layout.y, layout.width, layout.height};
   SDL_RenderCopy(w.renderer, w.prescaled, nullptr, &area);
+  DrawOverlay(output_height);
   // With vsync this returns at the display's next refresh.
   SDL_RenderPresent(w.renderer);
   w.on_screen = w.latest;
@@ -144,6 +181,7 @@ bool OpenWindow(const Options& options, std::string* error) {
   }
   w = WindowState{};
   w.fullscreen_at_start = options.fullscreen;
+  w.ttf = TTF_Init() == 0;  // without it the line is only the title
   w.window = SDL_CreateWindow("moltra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
                               scale * kWindowUnitHeight,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -163,6 +201,8 @@ bool OpenWindow(const Options& options, std::string* error) {
 }
 
 void CloseWindow() {
+  if (w.font) TTF_CloseFont(w.font);
+  if (w.ttf) TTF_Quit();
   if (w.prescaled) SDL_DestroyTexture(w.prescaled);
   if (w.renderer) SDL_DestroyRenderer(w.renderer);
   if (w.window) SDL_DestroyWindow(w.window);
@@ -193,7 +233,21 @@ void PresentIfDue(pc::MachineNs wall) {
 void RedrawWindow() {
   if (!w.shown) return;
   w.pending = true;
+  w.next_present = 0;
   ReadRefreshRate();
+}
+
+void ShowWindowLine(const std::string& line, bool fresh) {
+  if (!w.window) return;
+  if (line != w.title) {
+    w.title = line;
+    SDL_SetWindowTitle(w.window, line.c_str());
+  }
+  const std::string overlay = fresh && Fullscreen() ? line : "";
+  if (overlay != w.overlay) {
+    w.overlay = overlay;
+    if (w.shown) w.pending = true;
+  }
 }
 
 void ToggleFullscreen() {

@@ -23,6 +23,10 @@ void PresentIfDue(pc::MachineNs wall);
 // The window was exposed, resized or moved: show the frame again.
 void RedrawWindow();
 
+// The player's line: the window's title, and in full screen, while fresh, over
+// the picture (drawn by the window only: never in a screenshot or a recording).
+void ShowWindowLine(const std::string& line, bool fresh);
+
 void ToggleFullscreen();
 // Writes what is shown, 1600x1200, to the first free moltra-NNNN.png and prints its name.
 void SaveWindowScreenshot();

@@ -224,16 +224,16 @@ Section FlightGroove() {
       "D-2 ^^^ D-3 D-2  ^^^ D-2 F-3> ^^^  D-2 ^^^ A-2 D-2  C-3> ^^^ D-3 ^^^ |"    // Dm
       "Bb1 ^^^ Bb2 Bb1  ^^^ Bb1 D-3> ^^^  Bb1 ^^^ F-2 Bb1  A-2> ^^^ Bb2 ^^^ |"    // Bb
       "C-2 ^^^ C-3 C-2  ^^^ C-2 G-2> ^^^  C-2 ^^^ E-2 C-2  G-2> ^^^ C-3 E-3> |",  // C
-      AcidVoice(44));
+      AcidVoice(50));
   return {"flight", 4, {show::kFlightTempo},
-          PadParts(chords, 24, kPadLow) +
+          PadParts(chords, 28, kPadLow) +
               Parts{{kKickChannel, Times(Kick(kFloorKick), 4)},
                     {kSnareChannel, Times(Snare("....x.......x..f"), 3) + Snare("....x.......x.rR")},
                     {kHatChannel, Times(Hats("xgoxxgoxxgoxxgox"), 4)},
                     {kShakerChannel, Times(Shaker(kShakerSixteenths), 4)},
                     {kFxChannel, Fx("C...............") + BarsRest(3)},
                     {kBassChannel, acid},
-                    {kArpChannel, Arp(chords, "0.2.1.3.0.2.1.3.", 22)}}};
+                    {kArpChannel, Arp(chords, "0.2.1.3.0.2.1.3.", 28)}}};
 }
 
 Section FlightRiff() {
@@ -332,7 +332,7 @@ Section Bursts() {
   // strikes D minor together and is released at once; the hit and the kick ring out, and the
   // show is silent before it ends, 0.6 s later.
   const char* chords = "Dm Bb Gm A Dm Dm Dm";
-  Parts pads = PadParts(chords, 30, kPadLow);
+  Parts pads = PadParts(chords, 26, kPadLow);
   const int stab = kEndingBar * score::kRowsPerBar;
   for (auto& [channel, track] : pads) track[stab + 2] = score::Notes("^^^", PadVoice(0))[0];
   return {"bursts", 7, {show::kBurstTempo},

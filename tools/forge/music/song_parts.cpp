@@ -86,11 +86,11 @@ Track Kick(std::string_view steps) {
 
 Track Snare(std::string_view steps) {
   return score::Steps(steps, {{'x', kSnare, 60},
-                              {'X', kSnare, 64},
+                              {'X', kSnare, 60},
                               {'g', kSnare, 22},
                               {'f', kSnare, 26, s3m::Effect('S'), kHalfRowLate},
                               {'r', kSnare, 46, s3m::Effect('Q'), kRollTwice},
-                              {'R', kSnare, 56, s3m::Effect('Q'), kRollThrice}});
+                              {'R', kSnare, 52, s3m::Effect('Q'), kRollThrice}});
 }
 
 Track Hats(std::string_view steps) {

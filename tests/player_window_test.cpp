@@ -1,0 +1,136 @@
+// The window as a player, on an X server of the test's own, with the keys typed as
+// a person types them (xdotool): pause, a frame at a time, seeks back and forth,
+// the scene keys, the title saying the scene and the time; Esc while paused ends
+// the run with 0.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "harness.h"
+#include "host/seek.h"
+#include "host/when.h"
+#include "x_server.h"
+
+namespace {
+
+const std::string kRun = "--seed 7 --time-of-day 12:00:00";
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+class PlayerWindow {
+ public:
+  PlayerWindow(const test::XServer& x, const test::ChildProcess& child)
+      : select_("DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid " + std::to_string(child.pid()) +
+                " --name '^moltra'") {}
+
+  std::string Title() const { return Shell(select_ + " getwindowname %1 2>/dev/null"); }
+  void Type(const std::string& keys) const {
+    Shell(select_ + " windowfocus --sync %1 key --clearmodifiers --delay 60 " + keys + " 2>/dev/null");
+  }
+  // Polls the title until it matches (a guard of 30 s); the last title seen.
+  std::string WaitForTitle(const std::string& pattern) const {
+    const std::regex re(pattern);
+    std::string title;
+    for (int i = 0; i < 600; ++i) {
+      title = Title();
+      if (std::regex_match(title, re)) return title;
+      Shell("sleep 0.05");
+    }
+    ADD_FAILURE() << "the title never matched " << pattern << "; it is '" << title << "'";
+    return title;
+  }
+
+ private:
+  std::string select_;
+};
+
+std::string Quoted(const std::string& text) { return std::regex_replace(text, std::regex(R"([.+()])"), R"(\$&)"); }
+
+TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
+  test::XServer x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
+  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
+  test::DataDir dir;
+  // The run's scene starts and length, from a headless run of the same seed.
+  ASSERT_EQ(test::RunMoltra(dir.path, kRun + " --headless --trace straight.json").exit_code, 0);
+  std::map<std::string, pc::MachineNs> first_frame;
+  pc::MachineNs end = 0;
+  for (const test::TraceEvent& e : test::ReadTrace(dir.File("straight.json"))) {
+    const pc::MachineNs t = static_cast<pc::MachineNs>(e.t * 1e9 + 0.5);
+    if (e.kind == "scene" && e.phase == "begin") first_frame[e.name] = FrameStartAtOrAfter(t);
+    if (e.kind == "exit") end = t;
+  }
+  const std::string length = " / " + ClockText(end);
+  auto at = [&](const char* scene, pc::MachineNs t) { return "moltra - " + std::string(scene) + " - " + ClockText(t) + length; };
+
+  const std::vector<std::string> env = {
+      "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+      "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
+  test::ChildProcess child(dir.path, kRun + " --trace t.json", false, env);
+  PlayerWindow window(x, child);
+  // Playing: the scene and the time, which moves on.
+  window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d" + Quoted(length));
+
+  // Paused, machine time stands; seeks keep the pause, each exact to the frame.
+  window.Type("space");
+  const std::string paused = window.WaitForTitle("moltra - title - 0:\\d\\d\\.\\d" + Quoted(length) + " - paused");
+  const pc::MachineNs plane = first_frame.at("RunPlane");
+  window.Type("Next");
+  window.WaitForTitle(Quoted(at("plane", plane) + " - paused"));
+  window.Type("Right Right");
+  window.WaitForTitle(Quoted(at("plane", FrameStartAtOrBefore(FrameStartAtOrBefore(plane + 5000000000) + 5000000000)) +
+                             " - paused"));
+  window.Type("shift+Right");
+  const pc::MachineNs on = FrameStartAtOrBefore(FrameStartAtOrBefore(FrameStartAtOrBefore(plane + 5000000000) +
+                                                                      5000000000) + 30000000000);
+  window.WaitForTitle(Quoted(at("zoom", on) + " - paused"));
+  window.Type("Left");
+  window.WaitForTitle(Quoted(at("zoom", FrameStartAtOrBefore(on - 5000000000)) + " - paused"));
+  window.Type("Prior");
+  window.WaitForTitle(Quoted(at("zoom", first_frame.at("RunZoom")) + " - paused"));
+  window.Type("Prior");
+  window.WaitForTitle(Quoted(at("mirror", first_frame.at("RunMirror")) + " - paused"));
+  window.Type("Home");
+  window.WaitForTitle(Quoted(at("title", first_frame.at("RunTitle")) + " - paused"));
+  EXPECT_NE(window.Title(), paused);
+
+  // Going on: the time moves from there; Page Down to the next scene.
+  window.Type("space");
+  window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d" + Quoted(length));
+  window.Type("Next");
+  window.WaitForTitle("moltra - plane - 0:2\\d\\.\\d" + Quoted(length));
+
+  // Paused, Esc ends the run at once, as the show's end does.
+  window.Type("space");
+  window.WaitForTitle("moltra - plane - .* - paused");
+  window.Type("Escape");
+  const test::ChildEnd finished = child.Wait();
+  EXPECT_TRUE(finished.exited);
+  EXPECT_EQ(finished.code, 0) << test::ReadFile(dir.File(".stderr"));
+  EXPECT_EQ(finished.output, "\n");
+  const std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("t.json"));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().kind, "exit");
+  EXPECT_EQ(trace.back().code, 0);
+  int seeks = 0;
+  for (const test::TraceEvent& e : trace) seeks += e.kind == "seek";
+  // A key typed while a seek runs takes that seek further, without an event of its own.
+  EXPECT_GE(seeks, 5);
+  test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// Seeking in-process on the headless bench: after a seek to T, forward or back,
+// video memory and the DAC are a straight run's at T, at moments of every kind
+// (inside a scene, a scene's first frame, a wait for the music, the credits'
+// timed pages); a replay passes the set-up screens with the same choices at the
+// same machine times without showing them, keeps the sound output open and
+// meets the scripted keys again; the trace holds a seek event and not what the
+// seek passed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "control/program.h"
+#include "harness.h"
+#include "host/journal.h"
+#include "host/options.h"
+#include "host/seek.h"
+#include "pc/dos_exit.h"
+#include "pc/host.h"
+#include "pc/vga.h"
+
+namespace {
+
+using test::Seconds;
+
+// The set-up screens' keys as the BIOS gives them.
+constexpr uint16_t kEnter = 0x1C0D, kUp = 0x4800;
+
+struct TimedTerminalKey {
+  pc::MachineNs at;
+  uint16_t key;
+};
+
+struct Script {
+  pc::MachineNs seek_at = -1;  // at the first poll at or after it: SeekTo(seek_to)
+  pc::MachineNs seek_to = 0;
+  pc::MachineNs capture_at = -1;  // a straight run: what the machine holds at the first poll there
+  std::vector<ScriptedKey> keys;
+  std::vector<TimedTerminalKey> terminal;  // a terminal with these keys typed; none: no terminal
+  bool learn_run = false;
+  bool end_at_landing = true;  // capture at the seek's landing and end there
+};
+
+struct Outcome {
+  int exit_code = -1;
+  pc::MachineNs captured_at = -1, ended_at = -1;
+  std::vector<uint8_t> memory, dac;
+  std::vector<std::string> trace;
+  int screens_shown = 0, opens = 0, closes = 0;
+  int screens_shown_at_capture = -1, closes_at_capture = -1;
+  std::vector<SceneStart> scenes;  // what the run learned, at the capture
+  pc::MachineNs run_start = -1, run_end = -1;
+};
+
+Outcome* outcome = nullptr;
+
+void Capture() {
+  const pc::VgaState& vga = pc::Vga();
+  outcome->captured_at = pc::Now();
+  outcome->memory.assign(vga.memory.begin(), vga.memory.end());
+  outcome->dac.assign(vga.dac.begin(), vga.dac.end());
+  outcome->screens_shown_at_capture = outcome->screens_shown;
+  outcome->closes_at_capture = outcome->closes;
+  outcome->scenes = SceneStarts();
+  outcome->run_start = RunStart();
+  outcome->run_end = RunEnd();
+}
+
+Outcome RunScript(const Script& script) {
+  test::DataDir data;
+  EXPECT_EQ(chdir(data.path.c_str()), 0);
+  Outcome out;
+  outcome = &out;
+  pc::MachineConfig config;
+  config.time_of_day_s = 12 * 3600;
+  config.random_seed = 1;
+  pc::PowerOn(config);
+  show::ResetProgram();
+  pc::HostHooks& host = pc::Host();
+  host = pc::HostHooks{};
+  host.trace = [](std::string_view json) { outcome->trace.emplace_back(json); };
+  host.program_ending = [](int) { outcome->ended_at = pc::Now(); };
+  static Script s;
+  s = script;
+  static bool seek_done, captured;
+  static size_t next_key;
+  seek_done = captured = false;
+  next_key = 0;
+  host.poll = [] {
+    if (!seek_done && s.seek_at >= 0 && pc::Now() >= s.seek_at) {
+      seek_done = true;
+      SeekTo(s.seek_to);
+    }
+    if (!captured && s.capture_at >= 0 && pc::Now() >= s.capture_at) {
+      captured = true;
+      Capture();
+      pc::DosTerminate(0);
+    }
+  };
+  if (!script.terminal.empty()) {
+    host.has_terminal = [] { return true; };
+    host.terminal_begin = [] {};
+    host.terminal_end = [] {};
+    host.terminal_show = [](const uint16_t*, int, int) { ++outcome->screens_shown; };
+    host.terminal_key = []() -> uint16_t {
+      if (next_key < s.terminal.size() && s.terminal[next_key].at <= pc::Now()) return s.terminal[next_key++].key;
+      return 0;
+    };
+    host.audio_outputs = [] { return std::vector<std::string>{"Test output"}; };
+    host.audio_open = [](int, const pc::AudioFormat&) {
+      ++outcome->opens;
+      return true;
+    };
+    host.audio_close = [] { ++outcome->closes; };
+    host.audio_write = [](const void*, size_t) {};
+    host.audio_lead = [] { return pc::MachineNs{50000000}; };
+  }
+  ResetJournal();
+  JournalScriptedKeys(script.keys);
+  SeekOptions options;
+  options.learn_run = script.learn_run;
+  SeekHostHooks seek_hooks;
+  seek_hooks.landed = [] {
+    if (s.end_at_landing && seek_done && !captured && pc::Now() == SeekTarget()) {
+      captured = true;
+      Capture();
+      pc::DosTerminate(0);
+    }
+  };
+  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks);
+  out.exit_code = RunSeekable();
+  EndSeeking();
+  show::ResetProgram();
+  pc::Host() = pc::HostHooks{};
+  EXPECT_EQ(chdir("/"), 0);
+  outcome = nullptr;
+  return out;
+}
+
+// Scene begins of a straight run, by procedure name.
+std::map<std::string, pc::MachineNs> SceneBegins(const std::vector<std::string>& trace) {
+  std::map<std::string, pc::MachineNs> begins;
+  for (const std::string& line : trace) {
+    const size_t name = line.find("\"name\":\"");
+    if (line.find("\"phase\":\"begin\"") == std::string::npos || name == std::string::npos) continue;
+    const double t = std::stod(line.substr(5));
+    begins[line.substr(name + 8, line.find('"', name + 8) - name - 8)] = static_cast<pc::MachineNs>(t * 1e9);
+  }
+  return begins;
+}
+
+double TraceTime(const std::string& line) { return std::stod(line.substr(5)); }
+
+void ExpectSameMachine(const Outcome& straight, const Outcome& seeked, const std::string& what) {
+  ASSERT_GE(seeked.captured_at, 0) << what << ": the seek did not land";
+  EXPECT_EQ(seeked.captured_at, straight.captured_at) << what;
+  EXPECT_TRUE(seeked.memory == straight.memory) << what << ": video memory differs";
+  EXPECT_TRUE(seeked.dac == straight.dac) << what << ": the DAC differs";
+}
+
+class SeekTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { whole_ = new Outcome(RunScript(Script{})); }
+  static void TearDownTestSuite() {
+    delete whole_;
+    whole_ = nullptr;
+  }
+  static Outcome* whole_;
+};
+Outcome* SeekTest::whole_ = nullptr;
+
+TEST_F(SeekTest, ForwardAndBackLandOnAStraightRunsMachine) {
+  const auto begins = SceneBegins(whole_->trace);
+  ASSERT_TRUE(begins.count("RunVoxel") && begins.count("RunWarp") && begins.count("RunCredits") &&
+              begins.count("RunZoom"));
+  pc::MachineNs mirror_end = 0;
+  for (const std::string& line : whole_->trace) {
+    if (line.find("\"RunMirror\",\"phase\":\"end\"") != std::string::npos) {
+      mirror_end = static_cast<pc::MachineNs>(TraceTime(line) * 1e9);
+    }
+  }
+  ASSERT_GT(mirror_end, 0);
+  struct Moment {
+    const char* what;
+    pc::MachineNs t;
+  };
+  const Moment moments[] = {
+      {"inside the voxel flight", FrameStartAtOrBefore(begins.at("RunVoxel") + Seconds(7.3))},
+      {"the warp's first frame", FrameStartAtOrAfter(begins.at("RunWarp"))},
+      {"the wait for the music before the zoom", FrameStartAtOrBefore((mirror_end + begins.at("RunZoom")) / 2)},
+      {"the credits' second page", FrameStartAtOrBefore(begins.at("RunCredits") + Seconds(5.5))},
+      {"the title", FrameStartAtOrBefore(begins.at("RunTitle") + Seconds(2))},
+      {"the title's first frame", FrameStartAtOrAfter(begins.at("RunTitle"))},
+  };
+  for (const Moment& m : moments) {
+    Script straight;
+    straight.capture_at = m.t;
+    const Outcome expected = RunScript(straight);
+    for (pc::MachineNs from : {m.t - Seconds(9), m.t + Seconds(11)}) {
+      Script seeking;
+      seeking.seek_at = std::max<pc::MachineNs>(from, 1);
+      seeking.seek_to = m.t;
+      ExpectSameMachine(expected, RunScript(seeking),
+                        std::string(m.what) + (from < m.t ? ", forward" : ", back"));
+    }
+  }
+}
+
+TEST_F(SeekTest, TraceHoldsTheSeekAndThenWhatFollows) {
+  const pc::MachineNs at = FrameStartAtOrBefore(Seconds(80)), to = FrameStartAtOrBefore(Seconds(40));
+  Script script;
+  script.seek_at = at;
+  script.seek_to = to;
+  script.end_at_landing = false;
+  Outcome seeked = RunScript(script);
+  std::vector<std::string> before, seek_lines, after;
+  for (const std::string& line : seeked.trace) {
+    if (line.find("\"event\":\"seek\"") != std::string::npos) {
+      seek_lines.push_back(line);
+    } else if (seek_lines.empty()) {
+      before.push_back(line);
+    } else {
+      after.push_back(line);
+    }
+  }
+  ASSERT_EQ(seek_lines.size(), 1u);
+  EXPECT_NE(seek_lines[0].find("\"from\":" + std::to_string(at / 1000000000)), std::string::npos) << seek_lines[0];
+  std::vector<std::string> expected_before, expected_after;
+  for (const std::string& line : whole_->trace) {
+    const double t = TraceTime(line);
+    if (t * 1e9 < at - 1000) expected_before.push_back(line);
+    if (t * 1e9 >= to - 1000) expected_after.push_back(line);
+  }
+  // What the live run wrote up to the seek; then, from where it landed, what a
+  // straight run writes from there to the end.
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(std::vector<std::string>(before.begin(), before.begin() + std::min(before.size(), expected_before.size())),
+            expected_before);
+  EXPECT_EQ(after, expected_after);
+}
+
+TEST_F(SeekTest, AReplayPassesTheSetUpScreensUnseenWithTheSameChoices) {
+  // A card, then 32000 Hz (one up from 44100), then the output mode: choices that
+  // move the music's timing, made at machine times of their own.
+  Script typed;
+  typed.terminal = {{Seconds(1.5), kEnter}, {Seconds(2.7), kUp}, {Seconds(3.1), kEnter}, {Seconds(4.4), kEnter}};
+  Script straight = typed;
+  straight.capture_at = FrameStartAtOrBefore(Seconds(47));
+  const Outcome expected = RunScript(straight);
+  Script seeking = typed;
+  seeking.seek_at = Seconds(70);
+  seeking.seek_to = straight.capture_at;
+  const Outcome seeked = RunScript(seeking);
+  ExpectSameMachine(expected, seeked, "after the set-up screens");
+  EXPECT_EQ(seeked.screens_shown_at_capture, expected.screens_shown_at_capture) << "the replay showed the screens";
+  EXPECT_EQ(seeked.opens, 1);
+  EXPECT_EQ(seeked.closes_at_capture, 0) << "the sound output was closed for the replay";
+  // And a straight run that chose otherwise is elsewhere: the choices matter.
+  Script other;
+  other.terminal = {{Seconds(1.5), kEnter}, {Seconds(2.7), kEnter}, {Seconds(3.1), kEnter}};
+  other.capture_at = straight.capture_at;
+  EXPECT_FALSE(RunScript(other).memory == expected.memory && RunScript(other).dac == expected.dac);
+}
+
+TEST_F(SeekTest, ScriptedKeysComeAgainInAReplay) {
+  Script escaped;
+  escaped.keys = {ScriptedKey{0x01, Seconds(50), Seconds(0.1)}};
+  const Outcome expected = RunScript(escaped);
+  Script seeking = escaped;
+  seeking.seek_at = Seconds(45);
+  seeking.seek_to = Seconds(20);
+  seeking.end_at_landing = false;
+  const Outcome seeked = RunScript(seeking);
+  EXPECT_EQ(seeked.exit_code, 0);
+  EXPECT_GE(expected.ended_at, Seconds(50));
+  EXPECT_LT(expected.ended_at, Seconds(51));
+  EXPECT_EQ(seeked.ended_at, expected.ended_at);
+}
+
+TEST_F(SeekTest, TheRunLearnsItsScenesAndEnd) {
+  Script script;
+  script.learn_run = true;
+  script.capture_at = FrameStartAtOrBefore(Seconds(30));
+  const Outcome learned = RunScript(script);
+  std::vector<std::pair<std::string, pc::MachineNs>> expected, got;
+  for (const auto& [name, at] : SceneBegins(whole_->trace)) {
+    if (name.rfind("Run", 0) == 0) {
+      std::string player_name = name.substr(3);
+      player_name[0] = static_cast<char>(std::tolower(player_name[0]));
+      expected.emplace_back(player_name, at);
+    }
+  }
+  for (const SceneStart& scene : learned.scenes) got.emplace_back(scene.name, scene.at / 1000 * 1000);
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(learned.run_end, whole_->ended_at);
+  EXPECT_GT(learned.run_start, 0);
+  EXPECT_LE(learned.run_start, FrameStartAtOrAfter(SceneBegins(whole_->trace).at("RunTitle")));
+  // Learning leaves the run as it was: the machine at 30 s is a straight run's.
+  Script straight;
+  straight.capture_at = script.capture_at;
+  ExpectSameMachine(RunScript(straight), learned, "after the pre-run");
+}
+
+}  // namespace
