@@ -116,7 +116,7 @@ class DamagedModuleHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 // Each run is watched: a module that sends the player into a loop that renders nothing
 // while it allocates would otherwise hold the machine until the kernel kills something.
-// The whole show takes under 4 s here (under the sanitizers too) and some 100 MB.
+// The whole show takes under 4 s here and under 100 MB resident, under the sanitizers too.
 constexpr double kRunLimitS = 60;
 constexpr long kMemoryLimitMb = 400;
 

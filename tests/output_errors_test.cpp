@@ -42,10 +42,14 @@ void ExpectAWholeRecording(const std::string& path) {
 }
 
 // `moltra --record p.mp4 | true`: the reader is gone before the program writes its first
-// line, the exit's own, which then ends the run.
-TEST(OutputErrors, StandardOutputClosedEarlyEndsTheRunWith141AndTheRecordingWhole) {
+// line, the exit's own, which then ends the run; the same with SIGPIPE ignored from the
+// start, when the write fails with EPIPE instead.
+class StandardOutputClosedEarly : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StandardOutputClosedEarly, EndsTheRunWith141AndTheRecordingWhole) {
   test::DataDir dir;
-  test::ChildProcess child(dir.path, kShortRun + " --record p.mp4 --trace t.json", false);
+  const std::vector<int> ignored = GetParam() ? std::vector<int>{SIGPIPE} : std::vector<int>{};
+  test::ChildProcess child(dir.path, kShortRun + " --record p.mp4 --trace t.json", false, {}, ignored);
   child.CloseOutput();
   const test::ChildEnd end = child.Wait();
   EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
@@ -55,6 +59,9 @@ TEST(OutputErrors, StandardOutputClosedEarlyEndsTheRunWith141AndTheRecordingWhol
   EXPECT_FALSE(fs::exists(dir.File("p.partial.mp4")));
   test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
 }
+
+INSTANTIATE_TEST_SUITE_P(OutputErrors, StandardOutputClosedEarly, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SigpipeIgnored" : "SigpipeCaught"; });
 
 // The trace into a pipe whose reader quits after the first lines: the show stops at the
 // next event, as SIGTERM stops it, long before its end.

@@ -54,13 +54,20 @@ EM_JS(void, JsAudioWrite, (const void* samples, int bytes), { Module.host.audioW
 EM_JS(void, JsAudioClose, (), { Module.host.audioClose(); });
 EM_JS(double, JsAudioLatencyMs, (), { return Module.host.audioLatencyMs(); });
 EM_JS(void, JsState, (int state, double show_seconds), { Module.host.state(state, show_seconds); });
+// The browser's event loop once round, without a timer's 4 ms: a message to itself.
+EM_ASYNC_JS(void, JsYield, (), { await Module.host.yieldOnce(); });
 
 namespace {
 
 constexpr pc::MachineNs kMsNs = 1000000;
 constexpr pc::MachineNs kMaxLagNs = 250 * kMsNs;     // more behind the page's clock: time stands still
 constexpr pc::MachineNs kQueueAheadNs = 40 * kMsNs;  // sound queued beyond what the output holds
-constexpr double kYieldEveryMs = 12;                 // unpaced, the page still redraws and takes input
+constexpr double kYieldEveryMs = 25;                 // unpaced, the page still redraws and takes input
+// Machine time may run this far ahead of the page's clock without a sleep: the
+// browser's timers are no finer (4 ms once nested), and each sleep unwinds and
+// rewinds the whole stack, so events this close together share one wake-up. The
+// sound is queued 40 ms ahead, the display refreshes every 16 ms or so.
+constexpr pc::MachineNs kAheadNs = 14 * kMsNs;
 
 // What the page sends (JsNextInput).
 enum Input { kNone = 0, kKeyDown = 1, kKeyUp = 2, kPause = 3, kResume = 4, kSeek = 5, kStop = 6 };
@@ -96,6 +103,7 @@ struct WebHost {
   bool input_scheduled = false;
   bool setup_up = false;  // the set-up screens are shown
   bool audio_open = false;
+  bool frame_pending = false;  // a retrace since the last scan-out
   std::vector<uint32_t> frame = std::vector<uint32_t>(pc::kScanWidth * pc::kScanLines);
 };
 WebHost web;
@@ -181,8 +189,17 @@ void TakeInput() {
   if (web.restart_to >= 0) throw Restart{};
 }
 
+// The latest display frame is scanned out only when the page may draw it: before
+// the module gives the browser its event loop.
+void ShowPendingFrame() {
+  if (!web.frame_pending) return;
+  web.frame_pending = false;
+  ShowFrame();
+}
+
 void Yield() {
-  emscripten_sleep(0);
+  ShowPendingFrame();
+  JsYield();
   web.last_yield_ms = JsNowMs();
 }
 
@@ -204,13 +221,15 @@ pc::MachineNs Pace(pc::MachineNs target) {
     }
     if (Replaying()) return target;  // a seek forward
     if (web.paused) {
+      ShowPendingFrame();
       emscripten_sleep(20);
       continue;
     }
     const pc::MachineNs now = PageClockNow();
     if (now - target > kMaxLagNs) web.origin_ms += MachineToMs(now - target);
-    if (now >= target) return target;
-    emscripten_sleep(static_cast<unsigned>(std::clamp<pc::MachineNs>((target - now + kMsNs - 1) / kMsNs, 1, 50)));
+    if (now + kAheadNs >= target) return target;
+    ShowPendingFrame();
+    emscripten_sleep(static_cast<unsigned>(std::clamp<pc::MachineNs>((target - now) / kMsNs, 1, 50)));
     web.last_yield_ms = JsNowMs();
   }
 }
@@ -241,7 +260,7 @@ void RunHostEvents(pc::MachineNs t) {
 }
 
 void DisplayFrame() {
-  if (!Replaying()) ShowFrame();
+  if (!Replaying()) web.frame_pending = true;
 }
 
 void AudioWrite(const void* samples, size_t bytes) {

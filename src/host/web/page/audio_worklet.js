@@ -36,7 +36,7 @@ class MoltraOutput extends AudioWorkletProcessor {
     }
     left.fill(0, i);  // ran dry: silence
     right.fill(0, i);
-    if (++this.quanta % 4 === 0) this.port.postMessage({played: this.played});
+    if (++this.quanta % 32 === 0) this.port.postMessage({played: this.played});
     return true;
   }
 }

@@ -417,12 +417,23 @@
   function showLength() {
     return timeline.length ? timeline[timeline.length - 1].end : 180;
   }
+  // The clock and the timeline's cursor change the page only when what they show
+  // changes (a tenth of a second, a pixel): each change costs the page a layout.
+  let shownTime = '', shownCursor = -1;
   function updateTime() {
     if (!showing()) return;
     const t = Math.max(0, currentShowTime());
     page.showTime = t;
-    $('time').textContent = formatTime(t);
-    $('cursor').style.left = (100 * Math.min(1, t / showLength())) + '%';
+    const text = formatTime(t);
+    if (text !== shownTime) {
+      $('time').textContent = text;
+      shownTime = text;
+    }
+    const x = Math.round($('timeline').clientWidth * Math.min(1, t / showLength()));
+    if (x !== shownCursor) {
+      $('cursor').style.transform = `translateX(${x}px)`;
+      shownCursor = x;
+    }
   }
   function togglePause() {
     if (page.state === 'paused') send(INPUT.resume);
@@ -532,7 +543,16 @@
   $('full').addEventListener('click', toggleFullscreen);
 
   // ---------------------------------------------------------------- the module's host
+  const yieldChannel = new MessageChannel();
+  const yieldWaiting = [];
+  yieldChannel.port1.onmessage = () => yieldWaiting.shift()();
   const host = {
+    yieldOnce() {
+      return new Promise((resolve) => {
+        yieldWaiting.push(resolve);
+        yieldChannel.port2.postMessage(0);
+      });
+    },
     nextInput(name, size, value) {
       const input = inputs.shift();
       if (!input) return 0;
