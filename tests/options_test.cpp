@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--time-of-day", "12:00:00x"}, "--time-of-day: '12:00:00x' is not HH:MM:SS"},
         BadLine{{"--screenshot", "5"}, "--screenshot: '5' is not SECONDS=FILE.png"},
         BadLine{{"--screenshot", "-1=a.png"}, "--screenshot: '-1=a.png' is not SECONDS=FILE.png"},
+        BadLine{{"--screenshot", "5=x.jpg"}, "--screenshot: 'x.jpg' does not end in .png (a screenshot is a PNG)"},
+        BadLine{{"--volume", "101"}, "--volume: '101' is not a number from 0 to 100"},
+        BadLine{{"--sound", ""}, "--sound: an output's name, or none"},
         BadLine{{"--keys", "esc"}, "--keys: 'esc' is not NAME@SECONDS"},
         BadLine{{"--keys", "esc@1,nokey@2"}, "--keys: unknown key 'nokey'"},
         BadLine{{"--keys", "esc@1+x"}, "--keys: bad time in 'esc@1+x'"}));

@@ -1,6 +1,7 @@
 #include "host/options.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -88,6 +89,12 @@ bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
     return false;
   }
   shot.path = v.substr(eq + 1);
+  std::string extension = shot.path.size() >= 4 ? shot.path.substr(shot.path.size() - 4) : "";
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".png") {
+    *error = "--screenshot: '" + shot.path + "' does not end in .png (a screenshot is a PNG)";
+    return false;
+  }
   o->screenshots.push_back(shot);
   return true;
 }
@@ -150,6 +157,19 @@ const std::array kOptions = {
               .set_flag = [](Options* o) { o->fullscreen = true; }},
     OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered or detected sound (as with --record)",
               .set_flag = [](Options* o) { o->no_setup = true; }},
+    OptionRow{.name = "--sound", .value = "NAME|none",
+              .help = "the sound output, as \"Select Sound Card\" lists it, or none (default: the remembered one)",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                if (v.empty()) {
+                  *e = "--sound: an output's name, or none";
+                  return false;
+                }
+                o->sound = v;
+                return true;
+              }},
+    OptionRow{.name = "--volume", .value = "0..100", .help = "the loudness of what is heard, in percent (M mutes)",
+              .min = 0, .max = 100, .what = "a number",
+              .set_number = [](Options* o, int64_t n) { o->volume_percent = static_cast<int>(n); }},
     OptionRow{.name = "--keys", .value = "SPEC", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
               .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
     OptionRow{.name = "--screenshot", .value = "S=FILE.png",

@@ -40,7 +40,7 @@ struct SdlHostState {
   bool input_scheduled = false;  // a key was scheduled: Idle must reach its time
   pc::MachineNs last_pump_ns = -kPumpIntervalNs;
   std::array<bool, SDL_NUM_SCANCODES> held{};      // keys whose make code went to the PC
-  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter, the player's)
+  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter, M, the player's)
   pc::MachineNs last_line_ns = -kLineIntervalNs;
 };
 SdlHostState sdl;
@@ -81,10 +81,11 @@ std::optional<PlayerKey> PlayerKeyFor(const SDL_Keysym& key) {
 void OnKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode s = key.keysym.scancode;
   const bool alt_enter = (key.keysym.mod & KMOD_ALT) && (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER);
-  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12) {
+  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12 || s == SDL_SCANCODE_M) {
     sdl.host_keys[s] = true;
     if (key.repeat) return;
     if (s == SDL_SCANCODE_F12) SaveWindowScreenshot();
+    else if (s == SDL_SCANCODE_M) FlashWindowNote(ToggleMute() ? "sound muted (M)" : "sound on");
     else ToggleFullscreen();
     return;
   }
@@ -273,7 +274,7 @@ bool StartSdlHost(const Options& options, std::string* error) {
     SDL_Quit();
     return false;
   }
-  StartSdlAudio();
+  StartSdlAudio(options.volume_percent);
   sdl = SdlHostState{};
   StartPlayer(!options.record_path.empty(), PlayerHooks{[](bool paused) {
                 if (paused) {

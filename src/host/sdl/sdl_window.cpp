@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
 #include "host/nearest_scale.h"
+#include "host/pictures_folder.h"
 #include "host/png_writer.h"
 #include "host/sdl/display_layout.h"
 #include "host/wall_clock.h"
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
+constexpr const char* kTitle = "moltra";
+constexpr pc::MachineNs kNoteNs = 3000000000;  // how long a note stays in the title
 constexpr int kFallbackRefreshHz = 60;
 // F12 pictures: 1600x1200 is the scan-out at exactly 5x3, so every pixel keeps its shape.
 constexpr int kShotScaleX = 5, kShotScaleY = 3;
@@ -40,6 +44,10 @@ struct WindowState {
   std::vector<uint32_t> on_screen = std::vector<uint32_t>(kFramePixels);
   pc::MachineNs refresh_ns = 1000000000 / kFallbackRefreshHz;
   pc::MachineNs next_present = 0;
+  std::string line;                // the player's line, as last given
+  bool line_fresh = false;
+  std::string note;                 // said after the line until note_until (F12's file, M)
+  pc::MachineNs note_until = 0;
   std::string title;
   std::string overlay;        // the line over the picture; empty: none
   bool ttf = false;
@@ -161,28 +169,39 @@ void Present() {
   ScheduleNextPresent();
 }
 
-std::string FreeScreenshotName() {
+// The first free moltra-NNNN.png in the desktop's Pictures folder, or in the
+// current folder where there is none.
+std::string FreeScreenshotPath() {
+  std::error_code ec;
+  std::string folder = PicturesFolder();
+  if (folder.empty()) folder = std::filesystem::current_path(ec).string();
   char name[32];
   struct stat st;
   for (int n = 1;; ++n) {
     std::snprintf(name, sizeof name, "moltra-%04d.png", n);
-    if (stat(name, &st) != 0) return name;
+    std::string path = folder + "/" + name;
+    if (lstat(path.c_str(), &st) != 0) return path;
   }
 }
 
 }  // namespace
 
 bool OpenWindow(const Options& options, std::string* error) {
-  int scale = options.scale;
-  if (scale == 0) {
-    SDL_Rect bounds{};
-    scale = SDL_GetDisplayUsableBounds(0, &bounds) == 0 ? DefaultWindowScale(bounds.w, bounds.h)
-                                                        : kDefaultWindowScale;
+  int scale = options.scale == 0 ? kDefaultWindowScale : options.scale;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+    const int fitting = FittingWindowScale(scale, bounds.w, bounds.h);
+    if (options.scale != 0 && fitting != scale) {
+      std::cerr << "moltra: --scale " << scale << " (" << scale * kWindowUnitWidth << "x" << scale * kWindowUnitHeight
+                << ") does not fit the desktop's " << bounds.w << "x" << bounds.h << "; --scale " << fitting << " ("
+                << fitting * kWindowUnitWidth << "x" << fitting * kWindowUnitHeight << ") instead\n";
+    }
+    scale = fitting;
   }
   w = WindowState{};
   w.fullscreen_at_start = options.fullscreen;
   w.ttf = TTF_Init() == 0;  // without it the line is only the title
-  w.window = SDL_CreateWindow("moltra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
+  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
                               scale * kWindowUnitHeight,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w.window) {
@@ -237,13 +256,18 @@ void RedrawWindow() {
   ReadRefreshRate();
 }
 
-void ShowWindowLine(const std::string& line, bool fresh) {
+void ShowWindowLine(const std::string& player_line, bool fresh) {
   if (!w.window) return;
+  w.line = player_line;
+  w.line_fresh = fresh;
+  std::string line = player_line.empty() ? kTitle : player_line;
+  const bool noted = WallClockNow() < w.note_until;
+  if (noted) line += " - " + w.note;
   if (line != w.title) {
     w.title = line;
     SDL_SetWindowTitle(w.window, line.c_str());
   }
-  const std::string overlay = fresh && Fullscreen() ? line : "";
+  const std::string overlay = (fresh || noted) && Fullscreen() ? line : "";
   if (overlay != w.overlay) {
     w.overlay = overlay;
     if (w.shown) w.pending = true;
@@ -257,15 +281,23 @@ void ToggleFullscreen() {
   RedrawWindow();
 }
 
+void FlashWindowNote(const std::string& note) {
+  w.note = note;
+  w.note_until = WallClockNow() + kNoteNs;
+  ShowWindowLine(w.line, w.line_fresh);
+}
+
 void SaveWindowScreenshot() {
   const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
   ScaleNearest(MakeNearestMap(pc::kScanWidth, pc::kScanLines, width, height), w.latest.data(), pc::kScanWidth * 4,
                shot.data(), width * 4);
-  std::string name = FreeScreenshotName(), error;
-  if (WriteRgbPng(name, shot.data(), width, height, &error)) {
-    std::cerr << "moltra: saved " << name << '\n';
+  std::string path = FreeScreenshotPath(), error;
+  if (WriteRgbPng(path, shot.data(), width, height, &error)) {
+    std::cerr << "moltra: saved " << path << '\n';
+    FlashWindowNote("saved " + path);
   } else {
     std::cerr << "moltra: screenshot: " << error << '\n';
+    FlashWindowNote("screenshot not saved: " + error);
   }
 }
