@@ -44,6 +44,7 @@ struct Script {
   std::vector<TimedTerminalKey> terminal;  // a terminal with these keys typed; none: no terminal
   bool learn_run = false;
   bool end_at_landing = true;  // capture at the seek's landing and end there
+  bool end_in_pump = false;    // the host ends the run from its input while the seek runs
 };
 
 struct Outcome {
@@ -51,6 +52,8 @@ struct Outcome {
   pc::MachineNs captured_at = -1, ended_at = -1;
   std::vector<uint8_t> memory, dac;
   std::vector<std::string> trace;
+  std::vector<std::string> console;
+  bool pumped_while_seeking = false;
   int screens_shown = 0, opens = 0, closes = 0;
   int screens_shown_at_capture = -1, closes_at_capture = -1;
   std::vector<SceneStart> scenes;  // what the run learned, at the capture
@@ -84,6 +87,7 @@ Outcome RunScript(const Script& script) {
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   host.trace = [](std::string_view json) { outcome->trace.emplace_back(json); };
+  host.console_line = [](std::string_view line) { outcome->console.emplace_back(line); };
   host.program_ending = [](int) { outcome->ended_at = pc::Now(); };
   static Script s;
   s = script;
@@ -131,6 +135,11 @@ Outcome RunScript(const Script& script) {
       Capture();
       pc::DosTerminate(0);
     }
+  };
+  seek_hooks.pump = [] {
+    if (!Seeking()) return;
+    outcome->pumped_while_seeking = true;
+    if (s.end_in_pump && pc::Now() > Seconds(5)) pc::DosTerminate(0);
   };
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks);
   out.exit_code = RunSeekable();
@@ -280,6 +289,26 @@ TEST_F(SeekTest, ScriptedKeysComeAgainInAReplay) {
   EXPECT_GE(expected.ended_at, Seconds(50));
   EXPECT_LT(expected.ended_at, Seconds(51));
   EXPECT_EQ(seeked.ended_at, expected.ended_at);
+}
+
+TEST_F(SeekTest, TheHostsInputEndsTheRunWhileASeekRuns) {
+  for (pc::MachineNs from : {Seconds(2), Seconds(150)}) {
+    Script script;
+    script.seek_at = from;
+    script.seek_to = Seconds(120);
+    script.end_in_pump = true;
+    const Outcome ended = RunScript(script);
+    EXPECT_TRUE(ended.pumped_while_seeking);
+    EXPECT_EQ(ended.exit_code, 0);
+    EXPECT_GT(ended.ended_at, Seconds(5));
+    EXPECT_LT(ended.ended_at, Seconds(60)) << "the run went on to the seek's end";
+    // The end is the run's own: the exit chain's line, a seek event to where it
+    // stopped, the exit.
+    EXPECT_EQ(ended.console, std::vector<std::string>{""});
+    ASSERT_GE(ended.trace.size(), 2u);
+    EXPECT_NE(ended.trace[ended.trace.size() - 2].find("\"event\":\"seek\""), std::string::npos);
+    EXPECT_NE(ended.trace.back().find("\"event\":\"exit\",\"code\":0"), std::string::npos);
+  }
 }
 
 TEST_F(SeekTest, TheRunLearnsItsScenesAndEnd) {

@@ -256,6 +256,7 @@ pc::HostHooks SeekingHooks(Mode mode) {
       seek.end_code = exit_code;
     } else {
       Land();  // the end is the run's own, shown and traced
+      if (seek.wrapped.program_ending) seek.wrapped.program_ending(exit_code);
     }
   };
   if (mode == Mode::kForward) {
