@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -11,11 +12,12 @@
 #include <iostream>
 #include <vector>
 
-#include "host/enlarge.h"
+#include "host/nearest_scale.h"
 #include "host/pictures_folder.h"
 #include "host/png_writer.h"
 #include "host/scan_change.h"
 #include "host/sdl/display_layout.h"
+#include "host/sdl/window_manager.h"
 #include "host/wall_clock.h"
 #include "pc/vga.h"
 
@@ -37,6 +39,7 @@ struct WindowState {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* prescaled = nullptr;   // the scan-out at whole multiples
   int prescaled_width = 0, prescaled_height = 0;
+  NearestMap prescale_map;            // the scan-out to the texture's size
   bool shown = false;
   bool fullscreen_at_start = false;
   bool pending = false;               // latest is not what is on screen
@@ -44,7 +47,9 @@ struct WindowState {
   std::vector<uint32_t> on_screen = std::vector<uint32_t>(kFramePixels);
   pc::MachineNs refresh_ns = 1000000000 / kFallbackRefreshHz;
   pc::MachineNs next_present = 0;
-  std::string line;                // the player's line, as last given
+  bool covering = false;            // full screen made by the window itself (no window manager)
+  SDL_Rect windowed{};              // where the window was before
+  std::string line;                 // the player's line, as last given
   bool line_fresh = false;
   std::string note;                 // said after the line until note_until (F12's file, M)
   pc::MachineNs note_until = 0;
@@ -56,7 +61,28 @@ struct WindowState {
 };
 WindowState w;
 
-bool Fullscreen() { return w.window && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Fullscreen() {
+  return w.window && (w.covering || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+}
+
+// Without a window manager: the window itself made borderless and as large as
+// its display, and put back where and as large as it was.
+void CoverDisplay(bool cover) {
+  if (cover) {
+    SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+    SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &display);
+    SDL_SetWindowBordered(w.window, SDL_FALSE);
+    SDL_SetWindowPosition(w.window, display.x, display.y);
+    SDL_SetWindowSize(w.window, display.w, display.h);
+  } else {
+    SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+    SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+    SDL_SetWindowBordered(w.window, SDL_TRUE);
+  }
+  w.covering = cover;
+}
 
 void DrawOverlay(int output_height) {
   if (w.overlay.empty() || !w.ttf) return;
@@ -111,6 +137,7 @@ void MatchPrescaled(const DisplayLayout& layout) {
                                   layout.prescale_width, layout.prescale_height);
   w.prescaled_width = layout.prescale_width;
   w.prescaled_height = layout.prescale_height;
+  w.prescale_map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, layout.prescale_width, layout.prescale_height);
   if (w.prescaled) SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
 }
 
@@ -131,8 +158,7 @@ void Present() {
     ScheduleNextPresent();  // try again then, not at once
     return;
   }
-  Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, layout.prescale_width / pc::kScanWidth,
-          layout.prescale_height / pc::kScanLines, static_cast<uint32_t*>(pixels), pitch);
+  ScaleNearest(w.prescale_map, w.latest.data(), pc::kScanWidth * 4, static_cast<uint32_t*>(pixels), pitch);
   SDL_UnlockTexture(w.prescaled);
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
@@ -252,8 +278,12 @@ void ShowWindowLine(const std::string& player_line, bool fresh) {
 }
 
 void ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = Fullscreen();
+  if (w.covering || (!full && WithoutWindowManager(w.window))) {
+    CoverDisplay(!full);
+  } else {
+    SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   RedrawWindow();
 }
@@ -267,8 +297,8 @@ void FlashWindowNote(const std::string& note) {
 void SaveWindowScreenshot() {
   const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
-  Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, kShotScaleX, kShotScaleY, shot.data(),
-          width * 4);
+  ScaleNearest(MakeNearestMap(pc::kScanWidth, pc::kScanLines, width, height), w.latest.data(), pc::kScanWidth * 4,
+               shot.data(), width * 4);
   std::string path = FreeScreenshotPath(), error;
   if (WriteRgbPng(path, shot.data(), width, height, &error)) {
     std::cerr << "moltra: saved " << path << '\n';
