@@ -15,6 +15,7 @@
 #include "host/nearest_scale.h"
 #include "host/pictures_folder.h"
 #include "host/png_writer.h"
+#include "host/scan_change.h"
 #include "host/sdl/display_layout.h"
 #include "host/sdl/window_manager.h"
 #include "host/wall_clock.h"
@@ -107,30 +108,7 @@ void DrawOverlay(int output_height) {
   SDL_DestroyTexture(texture);
 }
 
-// What the scan-out reads, as it was at the last frame scanned: while it stays
-// the same (a show that waits) the frame is the one already taken.
-struct ScannedVga {
-  bool valid = false;
-  std::array<uint8_t, 65536> memory{};
-  std::array<uint8_t, 768> dac{};
-  uint8_t max_scan_line = 0, pel_mask = 0, mode = 0;
-};
 ScannedVga scanned;
-
-bool VgaChangedSinceScan() {
-  const pc::VgaState& vga = pc::Vga();
-  if (scanned.valid && scanned.mode == vga.mode && scanned.pel_mask == vga.pel_mask &&
-      scanned.max_scan_line == vga.crtc[9] && scanned.dac == vga.dac && scanned.memory == vga.memory) {
-    return false;
-  }
-  scanned.valid = true;
-  scanned.memory = vga.memory;
-  scanned.dac = vga.dac;
-  scanned.max_scan_line = vga.crtc[9];
-  scanned.pel_mask = vga.pel_mask;
-  scanned.mode = vga.mode;
-  return true;
-}
 
 void ReadRefreshRate() {
   SDL_DisplayMode mode{};
@@ -259,7 +237,7 @@ void WindowDisplayFrame() {
     if (pc::Vga().mode != 0x13) return;  // the text screen is the terminal
     Show();
   }
-  if (!VgaChangedSinceScan()) return;
+  if (!VgaChangedSinceScan(&scanned)) return;
   pc::ScanOutFrame(w.latest.data());
   if (!w.pending) w.pending = std::memcmp(w.latest.data(), w.on_screen.data(), kFramePixels * 4) != 0;
 }
