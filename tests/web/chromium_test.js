@@ -1,8 +1,8 @@
 // The page in Debian's headless Chromium, from a local server: no console error; the
 // set-up screens come and go with keys; sound reaches the output; Esc ends the show
 // and the page says so; the canvas at chosen machine times, reached by a link and by
-// seeking back, equals the native --screenshot of that time pixel for pixel (320x200,
-// before scaling); the whole show in the fast mode; and a server that sends .wasm
+// seeking back, equals the native --screenshot of the start of that time's display
+// frame, where a seek lands, pixel for pixel (320x200, before scaling); the whole show in the fast mode; and a server that sends .wasm
 // with another type.
 //   node chromium_test.js WEB_BUILD NATIVE_BUILD
 'use strict';
@@ -18,6 +18,15 @@ const RUN = 'seed=1&timeofday=12:00:00';
 // The title and the mirror show each pixel row on two scan lines, the flight on three.
 const SHOTS = [10.5, 45.25, 110.125];
 const LINES_PER_ROW = {10.5: 2, 45.25: 2, 110.125: 3};
+
+// A seek lands on the start of the display frame on the screen at t: retrace n at
+// n * 359200 dots of 1/25175000 s, rounded up to the nanosecond (pc/vga_timing.cpp).
+function frameStart(t) {
+  const ns = BigInt(Math.round(t * 1e9));
+  const n = ns * 25175000n / 1000000000n / 359200n;
+  const start = (n * 359200n * 1000000000n + 25175000n - 1n) / 25175000n;
+  return `${start / 1000000000n}.${String(start % 1000000000n).padStart(9, '0')}`;
+}
 
 // An indexed 8-bit PNG as the native program writes it, as RGB rows.
 function readIndexedPng(file) {
@@ -75,7 +84,7 @@ async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'moltra-page-'));
   const shots = {};
   execFileSync(path.join(nativeDir, 'moltra'), ['--headless', '--seed', '1', '--time-of-day', '12:00:00',
-    ...SHOTS.flatMap((t) => ['--screenshot', `${t}=${path.join(work, `${t}.png`)}`])],
+    ...SHOTS.flatMap((t) => ['--screenshot', `${frameStart(t)}=${path.join(work, `${t}.png`)}`])],
   {cwd: nativeDir, stdio: ['ignore', 'ignore', 'inherit']});
   for (const t of SHOTS) shots[t] = readIndexedPng(path.join(work, `${t}.png`));
 
@@ -118,7 +127,7 @@ async function main() {
     await b.eval(`document.getElementById('prev').click()`);  // back to the flight's start
     await b.waitFor(`moltraPage.state === 'paused'`, 30000);
     await b.eval(`(${(t) => window.moltraPage.seekTo(t)})(${SHOTS[0]})`);
-    await b.waitFor(`moltraPage.state === 'paused' && Math.abs(moltraPage.showTime - ${SHOTS[0]}) < 0.001`, 30000,
+    await b.waitFor(`moltraPage.state === 'paused' && Math.abs(moltraPage.showTime - ${SHOTS[0]}) < 0.015`, 30000,
                     'the seek back');
     await new Promise((r) => setTimeout(r, 200));  // the next animation frame draws it
     await compareCanvas(b, shots[SHOTS[0]], LINES_PER_ROW[SHOTS[0]], `a seek back from ${SHOTS[2]} to ${SHOTS[0]}`);

@@ -11,7 +11,7 @@
 #include <iostream>
 #include <vector>
 
-#include "host/enlarge.h"
+#include "host/nearest_scale.h"
 #include "host/pictures_folder.h"
 #include "host/png_writer.h"
 #include "host/sdl/display_layout.h"
@@ -36,6 +36,7 @@ struct WindowState {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* prescaled = nullptr;   // the scan-out at whole multiples
   int prescaled_width = 0, prescaled_height = 0;
+  NearestMap prescale_map;            // the scan-out to the texture's size
   bool shown = false;
   bool fullscreen_at_start = false;
   bool pending = false;               // latest is not what is on screen
@@ -133,6 +134,7 @@ void MatchPrescaled(const DisplayLayout& layout) {
                                   layout.prescale_width, layout.prescale_height);
   w.prescaled_width = layout.prescale_width;
   w.prescaled_height = layout.prescale_height;
+  w.prescale_map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, layout.prescale_width, layout.prescale_height);
   if (w.prescaled) SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
 }
 
@@ -153,8 +155,7 @@ void Present() {
     ScheduleNextPresent();  // try again then, not at once
     return;
   }
-  Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, layout.prescale_width / pc::kScanWidth,
-          layout.prescale_height / pc::kScanLines, static_cast<uint32_t*>(pixels), pitch);
+  ScaleNearest(w.prescale_map, w.latest.data(), pc::kScanWidth * 4, static_cast<uint32_t*>(pixels), pitch);
   SDL_UnlockTexture(w.prescaled);
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
@@ -289,8 +290,8 @@ void FlashWindowNote(const std::string& note) {
 void SaveWindowScreenshot() {
   const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
-  Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, kShotScaleX, kShotScaleY, shot.data(),
-          width * 4);
+  ScaleNearest(MakeNearestMap(pc::kScanWidth, pc::kScanLines, width, height), w.latest.data(), pc::kScanWidth * 4,
+               shot.data(), width * 4);
   std::string path = FreeScreenshotPath(), error;
   if (WriteRgbPng(path, shot.data(), width, height, &error)) {
     std::cerr << "moltra: saved " << path << '\n';
