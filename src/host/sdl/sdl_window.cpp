@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,9 @@
 #include "host/nearest_scale.h"
 #include "host/pictures_folder.h"
 #include "host/png_writer.h"
+#include "host/scan_change.h"
 #include "host/sdl/display_layout.h"
+#include "host/sdl/window_manager.h"
 #include "host/wall_clock.h"
 #include "pc/vga.h"
 
@@ -44,7 +47,9 @@ struct WindowState {
   std::vector<uint32_t> on_screen = std::vector<uint32_t>(kFramePixels);
   pc::MachineNs refresh_ns = 1000000000 / kFallbackRefreshHz;
   pc::MachineNs next_present = 0;
-  std::string line;                // the player's line, as last given
+  bool covering = false;            // full screen made by the window itself (no window manager)
+  SDL_Rect windowed{};              // where the window was before
+  std::string line;                 // the player's line, as last given
   bool line_fresh = false;
   std::string note;                 // said after the line until note_until (F12's file, M)
   pc::MachineNs note_until = 0;
@@ -56,7 +61,28 @@ struct WindowState {
 };
 WindowState w;
 
-bool Fullscreen() { return w.window && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Fullscreen() {
+  return w.window && (w.covering || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+}
+
+// Without a window manager: the window itself made borderless and as large as
+// its display, and put back where and as large as it was.
+void CoverDisplay(bool cover) {
+  if (cover) {
+    SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+    SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &display);
+    SDL_SetWindowBordered(w.window, SDL_FALSE);
+    SDL_SetWindowPosition(w.window, display.x, display.y);
+    SDL_SetWindowSize(w.window, display.w, display.h);
+  } else {
+    SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+    SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+    SDL_SetWindowBordered(w.window, SDL_TRUE);
+  }
+  w.covering = cover;
+}
 
 void DrawOverlay(int output_height) {
   if (w.overlay.empty() || !w.ttf) return;
@@ -82,30 +108,7 @@ void DrawOverlay(int output_height) {
   SDL_DestroyTexture(texture);
 }
 
-// What the scan-out reads, as it was at the last frame scanned: while it stays
-// the same (a show that waits) the frame is the one already taken.
-struct ScannedVga {
-  bool valid = false;
-  std::array<uint8_t, 65536> memory{};
-  std::array<uint8_t, 768> dac{};
-  uint8_t max_scan_line = 0, pel_mask = 0, mode = 0;
-};
 ScannedVga scanned;
-
-bool VgaChangedSinceScan() {
-  const pc::VgaState& vga = pc::Vga();
-  if (scanned.valid && scanned.mode == vga.mode && scanned.pel_mask == vga.pel_mask &&
-      scanned.max_scan_line == vga.crtc[9] && scanned.dac == vga.dac && scanned.memory == vga.memory) {
-    return false;
-  }
-  scanned.valid = true;
-  scanned.memory = vga.memory;
-  scanned.dac = vga.dac;
-  scanned.max_scan_line = vga.crtc[9];
-  scanned.pel_mask = vga.pel_mask;
-  scanned.mode = vga.mode;
-  return true;
-}
 
 void ReadRefreshRate() {
   SDL_DisplayMode mode{};
@@ -234,7 +237,7 @@ void WindowDisplayFrame() {
     if (pc::Vga().mode != 0x13) return;  // the text screen is the terminal
     Show();
   }
-  if (!VgaChangedSinceScan()) return;
+  if (!VgaChangedSinceScan(&scanned)) return;
   pc::ScanOutFrame(w.latest.data());
   if (!w.pending) w.pending = std::memcmp(w.latest.data(), w.on_screen.data(), kFramePixels * 4) != 0;
 }
@@ -275,8 +278,12 @@ void ShowWindowLine(const std::string& player_line, bool fresh) {
 }
 
 void ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = Fullscreen();
+  if (w.covering || (!full && WithoutWindowManager(w.window))) {
+    CoverDisplay(!full);
+  } else {
+    SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   RedrawWindow();
 }

@@ -21,6 +21,7 @@
 #include "host/keys.h"
 #include "host/options.h"
 #include "host/player.h"
+#include "host/scan_change.h"
 #include "host/seek.h"
 #include "host/text_screen_ansi.h"
 #include "host/wall_clock.h"
@@ -86,6 +87,7 @@ struct WebHost {
   bool input_scheduled = false;
   bool audio_open = false;
   bool frame_pending = false;  // a retrace since the last scan-out
+  ScannedVga scanned;          // what the last one read
   std::vector<uint32_t> frame = std::vector<uint32_t>(pc::kScanWidth * pc::kScanLines);
 };
 WebHost web;
@@ -103,7 +105,7 @@ void ShowFrame() {
 void ShowPendingFrame() {
   if (!web.frame_pending) return;
   web.frame_pending = false;
-  ShowFrame();
+  if (VgaChangedSinceScan(&web.scanned)) ShowFrame();
 }
 
 void TellState() {
@@ -349,7 +351,8 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   web.last_yield_ms = PageMs();
   StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
   SeekOptions seek_options;
-  seek_options.learn_run = true;  // the timeline and the scene jumps
+  // The timeline and the scene jumps; the fast mode (tests) has no use for them.
+  seek_options.learn_run = !web.fast;
   seek_options.start = options.start;
   seek_options.end = options.end;
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, PageSeekHooks());
