@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct Script {
   pc::MachineNs capture_at = -1;  // a straight run: what the machine holds at the first poll there
   std::vector<ScriptedKey> keys;
   std::vector<TimedTerminalKey> terminal;  // a terminal with these keys typed; none: no terminal
+  std::optional<pc::SoundChoice> preference;  // the host's choice to start the set-up screens from
   bool learn_run = false;
   bool end_at_landing = true;  // capture at the seek's landing and end there
   bool end_in_pump = false;    // the host ends the run from its input while the seek runs
@@ -123,6 +125,12 @@ Outcome RunScript(const Script& script) {
     host.audio_close = [] { ++outcome->closes; };
     host.audio_write = [](const void*, size_t) {};
     host.audio_lead = [] { return pc::MachineNs{50000000}; };
+  }
+  if (script.preference) {
+    host.sound_preference = [](pc::SoundChoice* choice) {
+      *choice = *s.preference;
+      return true;
+    };
   }
   ResetJournal();
   JournalScriptedKeys(script.keys);
@@ -254,10 +262,12 @@ TEST_F(SeekTest, TraceHoldsTheSeekAndThenWhatFollows) {
 }
 
 TEST_F(SeekTest, AReplayPassesTheSetUpScreensUnseenWithTheSameChoices) {
-  // A card, then 32000 Hz (one up from 44100), then the output mode: choices that
+  // A card, then 11025 Hz (one up from 22050), then the output mode: choices that
   // move the music's timing, made at machine times of their own.
   Script typed;
   typed.terminal = {{Seconds(1.5), kEnter}, {Seconds(2.7), kUp}, {Seconds(3.1), kEnter}, {Seconds(4.4), kEnter}};
+  // Starting from an earlier run's choice, which the host gives once.
+  typed.preference = pc::SoundChoice{"Test output", pc::AudioFormat{22050, 2, 16}};
   Script straight = typed;
   straight.capture_at = FrameStartAtOrBefore(Seconds(47));
   const Outcome expected = RunScript(straight);
