@@ -455,7 +455,13 @@
     const r = $('timeline').getBoundingClientRect();
     if (showLength()) seekTo(showLength() * (e.clientX - r.left) / r.width);
   });
+  // The player's controls wait until the run has learned its scenes (a moment after
+  // the set-up screens), as the player's keys do.
+  function enableControls(on) {
+    for (const id of ['play', 'prev', 'back', 'fwd', 'next']) $(id).disabled = !on;
+  }
   function addScene(name, begin, end) {
+    enableControls(true);
     timeline.push({name, begin, end});
     const bar = $('timeline');
     for (const d of bar.querySelectorAll('.scene')) d.remove();
@@ -645,6 +651,7 @@
     const setup = !autoplay && !start;
     setupPending = setup;
     timeline = [];
+    enableControls(false);
     page.state = setup ? 'setup' : 'seeking';
     module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0);
     const args = ['--seed', seed, '--time-of-day', timeOfDay, ...(start ? ['--start', startParam] : [])].join('\n');
