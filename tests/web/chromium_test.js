@@ -124,6 +124,12 @@ async function main() {
       await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, `paused at ${t}`);
       await compareCanvas(b, shots[t], LINES_PER_ROW[t], `start=${t}&pause`);
     }
+    // The page's link to this moment opens on the same frame.
+    const link = await b.eval('moltraPage.momentLink()');
+    check(/seed=1&timeofday=12%3A00%3A00&start=110\.1\d\d&pause$/.test(link), `the link to the moment: ${link}`);
+    await b.goto(`${link}&autoplay`);
+    await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, 'the linked moment');
+    await compareCanvas(b, shots[SHOTS[2]], LINES_PER_ROW[SHOTS[2]], 'the page\'s own link to that moment');
     await b.eval(`document.getElementById('prev').click()`);  // back to the flight's start
     await b.waitFor(`moltraPage.state === 'paused'`, 30000);
     await b.eval(`(${(t) => window.moltraPage.seekTo(t)})(${SHOTS[0]})`);

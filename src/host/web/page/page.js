@@ -484,7 +484,9 @@
     u.search = '';
     u.searchParams.set('seed', seed);
     u.searchParams.set('timeofday', timeOfDay);
-    u.searchParams.set('start', currentTime().toFixed(3));
+    // Up to the next millisecond: still within the display frame on the screen, where a
+    // seek to it lands.
+    u.searchParams.set('start', (Math.ceil(currentTime() * 1000) / 1000).toFixed(3));
     if (page.state === 'paused') u.searchParams.set('pause', '');
     return u.toString().replace(/pause=(&|$)/, 'pause$1');
   }
