@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
   }
   bool windowed = !options.headless;
   if (windowed && !StartSdlHost(options, &error)) {
-    std::cerr << "moltra: no display (" << error << "); running headless in machine time.\n";
+    std::cerr << "moltra: no display (" << error << "); running headless "
+              << (options.realtime ? "at the wall clock's pace" : "in machine time") << ".\n";
     windowed = false;
   }
   if (!windowed) StartHeadlessHost(options);

@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "--size: 1600x1200 is too large for a lossless .mkv, whose encoder keeps about 148 bytes a pixel: "
                 "at most 1228800 pixels (1280x960)"},
         BadLine{{"--size", "640x480"}, "--size goes with --record"},
+        BadLine{{"--headless", "--scale", "4"}, "--scale goes with a window; --headless has none"},
+        BadLine{{"--fullscreen", "--headless"}, "--fullscreen goes with a window; --headless has none"},
+        BadLine{{"--headless", "--sound", "Speakers"}, "--sound goes with a window; --headless has no sound output"},
+        BadLine{{"--headless", "--volume", "50"}, "--volume goes with a window; --headless has no sound output"},
+        BadLine{{"--realtime"}, "--realtime goes with --headless (a window always keeps to the wall clock)"},
         BadLine{{"--fps", "30"}, "--fps goes with --record"},
         BadLine{{"--record", "show.avi"}, "--record: 'show.avi' does not end in .mp4 or .mkv"},
         BadLine{{"--time-of-day", "24:00:00"}, "--time-of-day: '24:00:00' is not HH:MM:SS"},

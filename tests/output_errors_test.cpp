@@ -5,6 +5,8 @@
 // never written. As processes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,9 @@ struct WriteCase {
   std::string message;  // on standard error
   int code;
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputThatCannotBeWritten : public ::testing::TestWithParam<WriteCase> {};
 

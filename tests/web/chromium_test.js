@@ -147,6 +147,21 @@ async function main() {
     await b.waitFor(`moltraPage.state === 'ended'`, 60000, 'the end with .wasm as application/octet-stream');
     check(await b.eval('moltraPage.exitCode === 0'), '.wasm sent as application/octet-stream: the page still plays');
     noProblems('.wasm as application/octet-stream');
+
+    // A page that is not secure (a name other than localhost, over http): no
+    // AudioWorklet, the fallback plays, and the page says so.
+    const insecure = await Browser.launch({args: ['--host-resolver-rules=MAP moltra.test 127.0.0.1']});
+    try {
+      await insecure.goto(`${server.url.replace('127.0.0.1', 'moltra.test')}index.html?${RUN}&autoplay&start=20`);
+      await insecure.waitFor(`moltraPage.state === 'playing'`, 30000, 'the show on a page that is not secure');
+      await insecure.waitFor(`moltraPage.soundLevel() > 0.01`, 15000, 'sound through the fallback');
+      const said = await insecure.eval(`[moltraPage.audio, document.getElementById('notes').textContent]`);
+      check(said[0] === 'fallback' && said[1].includes('not secure'),
+            `a page that is not secure plays its sound through the fallback and says so: "${said[1]}"`);
+      check(insecure.problems.length === 0, `the page that is not secure: no console error${insecure.problems.length ? ': ' + insecure.problems.join('; ') : ''}`);
+    } finally {
+      await insecure.close();
+    }
   } finally {
     await b.close();
     server.close();

@@ -260,13 +260,24 @@ bool StartSdlHost(const Options& options, std::string* error) {
     *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
+  // What was asked for and did not answer, named: a DISPLAY with no X server behind it.
+  const auto no_server = [&](const std::string& why) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (driver_named) return why;
+    if (display) {
+      return "no X server answers at DISPLAY=" + std::string(display) +
+             (wayland ? " nor a Wayland compositor at WAYLAND_DISPLAY=" + std::string(wayland) : "") + "; " + why;
+    }
+    return "no Wayland compositor answers at WAYLAND_DISPLAY=" + std::string(wayland ? wayland : "") + "; " + why;
+  };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *error = SDL_GetError();
+    *error = no_server(SDL_GetError());
     return false;
   }
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (!driver_named && (driver == "offscreen" || driver == "dummy")) {
-    *error = "SDL found only its " + driver + " video driver";
+    *error = no_server("SDL found only its " + driver + " video driver");
     SDL_Quit();
     return false;
   }

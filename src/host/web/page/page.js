@@ -669,6 +669,18 @@
       } catch { /* no sound: the kit detects "No Sound" */ }
     }
     run().catch(fail);
+    // Autoplay where the browser does not allow sound without a click: it waits for one.
+    setTimeout(() => {
+      if (!audio.context || audio.context.state === 'running') return;
+      const text = 'The browser holds the sound until you click or press a key.';
+      note(text);
+      const wake = () => {
+        if (audio.context) audio.context.resume();
+        note(text, false);
+      };
+      window.addEventListener('pointerdown', wake, {once: true});
+      window.addEventListener('keydown', wake, {once: true});
+    }, 1000);
   }
   $('start').addEventListener('click', begin);
   $('again').addEventListener('click', begin);
