@@ -149,6 +149,14 @@ class Browser {
     await this.page('Input.dispatchKeyEvent', {type: 'keyUp', ...base});
   }
 
+  // A tap on the element with this id, as a finger gives it (touch emulation on).
+  async tap(id) {
+    const [x, y] = await this.eval(`(() => { const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+    await this.page('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+    await this.page('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  }
+
   async screenshot(file) {
     const {data} = await this.page('Page.captureScreenshot', {format: 'png'});
     fs.writeFileSync(file, Buffer.from(data, 'base64'));
