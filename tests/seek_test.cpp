@@ -301,6 +301,19 @@ TEST_F(SeekTest, ScriptedKeysComeAgainInAReplay) {
   EXPECT_EQ(seeked.ended_at, expected.ended_at);
 }
 
+TEST_F(SeekTest, ASeekPastTheEndEndsTheRunAsTheShowsEndDoes) {
+  Script script;
+  script.seek_at = Seconds(30);
+  script.seek_to = Seconds(500);
+  script.end_at_landing = false;
+  const Outcome ended = RunScript(script);
+  EXPECT_EQ(ended.exit_code, 0);
+  EXPECT_EQ(ended.ended_at, whole_->ended_at);
+  EXPECT_EQ(ended.console, std::vector<std::string>{""});
+  ASSERT_FALSE(ended.trace.empty());
+  EXPECT_EQ(ended.trace.back(), whole_->trace.back());  // the exit, at the show's end
+}
+
 TEST_F(SeekTest, TheHostsInputEndsTheRunWhileASeekRuns) {
   for (pc::MachineNs from : {Seconds(2), Seconds(150)}) {
     Script script;

@@ -124,6 +124,12 @@ async function main() {
       await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, `paused at ${t}`);
       await compareCanvas(b, shots[t], LINES_PER_ROW[t], `start=${t}&pause`);
     }
+    // The page's link to this moment opens on the same frame.
+    const link = await b.eval('moltraPage.momentLink()');
+    check(/seed=1&timeofday=12%3A00%3A00&start=110\.1\d\d&pause$/.test(link), `the link to the moment: ${link}`);
+    await b.goto(`${link}&autoplay`);
+    await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, 'the linked moment');
+    await compareCanvas(b, shots[SHOTS[2]], LINES_PER_ROW[SHOTS[2]], 'the page\'s own link to that moment');
     await b.eval(`document.getElementById('prev').click()`);  // back to the flight's start
     await b.waitFor(`moltraPage.state === 'paused'`, 30000);
     await b.eval(`(${(t) => window.moltraPage.seekTo(t)})(${SHOTS[0]})`);
@@ -147,6 +153,43 @@ async function main() {
     await b.waitFor(`moltraPage.state === 'ended'`, 60000, 'the end with .wasm as application/octet-stream');
     check(await b.eval('moltraPage.exitCode === 0'), '.wasm sent as application/octet-stream: the page still plays');
     noProblems('.wasm as application/octet-stream');
+
+    // On a touch screen: taps start it, pass the set-up screens and pause it.
+    await b.page('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    await b.goto(`${server.url}index.html?${RUN}`);
+    await b.waitFor(`moltraPage.state === 'ready'`, 20000);
+    await b.tap('start');
+    await b.waitFor(`moltraPage.textScreen && moltraPage.textScreen.includes('Select Sound Card')`, 10000, 'the set-up screens by a tap');
+    check(await b.eval(`!document.getElementById('setup-keys').hidden`), 'a touch screen gets buttons for the set-up screens');
+    for (let i = 0; i < 3; ++i) {
+      const before = await b.eval('moltraPage.textScreen');
+      await b.eval(`document.querySelector('#setup-keys [data-key=Enter]').id = 'tap-enter'`);
+      await b.tap('tap-enter');
+      if (i < 2) await b.waitFor(`moltraPage.textScreen !== ${JSON.stringify(before)}`, 5000, 'the next set-up screen');
+    }
+    // Once the run has learned its scenes (the timeline shows them).
+    await b.waitFor(`moltraPage.state === 'playing' && document.querySelectorAll('#timeline .scene').length > 0`, 10000,
+                    'the show after tapping through the set-up screens');
+    await b.tap('play');
+    await b.waitFor(`moltraPage.state === 'paused'`, 5000, 'the pause by a tap');
+    check(true, 'taps start the show, pass the set-up screens and pause it');
+    await b.page('Emulation.setTouchEmulationEnabled', {enabled: false});
+    noProblems('the touch screen');
+
+    // A page that is not secure (a name other than localhost, over http): no
+    // AudioWorklet, the fallback plays, and the page says so.
+    const insecure = await Browser.launch({args: ['--host-resolver-rules=MAP moltra.test 127.0.0.1']});
+    try {
+      await insecure.goto(`${server.url.replace('127.0.0.1', 'moltra.test')}index.html?${RUN}&autoplay&start=20`);
+      await insecure.waitFor(`moltraPage.state === 'playing'`, 30000, 'the show on a page that is not secure');
+      await insecure.waitFor(`moltraPage.soundLevel() > 0.01`, 15000, 'sound through the fallback');
+      const said = await insecure.eval(`[moltraPage.audio, document.getElementById('notes').textContent]`);
+      check(said[0] === 'fallback' && said[1].includes('not secure'),
+            `a page that is not secure plays its sound through the fallback and says so: "${said[1]}"`);
+      check(insecure.problems.length === 0, `the page that is not secure: no console error${insecure.problems.length ? ': ' + insecure.problems.join('; ') : ''}`);
+    } finally {
+      await insecure.close();
+    }
   } finally {
     await b.close();
     server.close();

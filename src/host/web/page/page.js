@@ -455,7 +455,13 @@
     const r = $('timeline').getBoundingClientRect();
     if (showLength()) seekTo(showLength() * (e.clientX - r.left) / r.width);
   });
+  // The player's controls wait until the run has learned its scenes (a moment after
+  // the set-up screens), as the player's keys do.
+  function enableControls(on) {
+    for (const id of ['play', 'prev', 'back', 'fwd', 'next']) $(id).disabled = !on;
+  }
   function addScene(name, begin, end) {
+    enableControls(true);
     timeline.push({name, begin, end});
     const bar = $('timeline');
     for (const d of bar.querySelectorAll('.scene')) d.remove();
@@ -478,7 +484,9 @@
     u.search = '';
     u.searchParams.set('seed', seed);
     u.searchParams.set('timeofday', timeOfDay);
-    u.searchParams.set('start', currentTime().toFixed(3));
+    // Up to the next millisecond: still within the display frame on the screen, where a
+    // seek to it lands.
+    u.searchParams.set('start', (Math.ceil(currentTime() * 1000) / 1000).toFixed(3));
     if (page.state === 'paused') u.searchParams.set('pause', '');
     return u.toString().replace(/pause=(&|$)/, 'pause$1');
   }
@@ -645,6 +653,7 @@
     const setup = !autoplay && !start;
     setupPending = setup;
     timeline = [];
+    enableControls(false);
     page.state = setup ? 'setup' : 'seeking';
     module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0);
     const args = ['--seed', seed, '--time-of-day', timeOfDay, ...(start ? ['--start', startParam] : [])].join('\n');
@@ -669,6 +678,18 @@
       } catch { /* no sound: the kit detects "No Sound" */ }
     }
     run().catch(fail);
+    // Autoplay where the browser does not allow sound without a click: it waits for one.
+    setTimeout(() => {
+      if (!audio.context || audio.context.state === 'running') return;
+      const text = 'The browser holds the sound until you click or press a key.';
+      note(text);
+      const wake = () => {
+        if (audio.context) audio.context.resume();
+        note(text, false);
+      };
+      window.addEventListener('pointerdown', wake, {once: true});
+      window.addEventListener('keydown', wake, {once: true});
+    }, 1000);
   }
   $('start').addEventListener('click', begin);
   $('again').addEventListener('click', begin);
