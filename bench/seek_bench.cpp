@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "control/program.h"
@@ -21,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 struct SeekRun {
   pc::MachineNs from = 0, to = 0;
   bool asked = false, landed = false;
-  Clock::time_point asked_at, landed_at;
+  Clock::time_point asked_at, landed_at, last_pump;
+  double longest_without_pump_s = 0;
 };
 SeekRun run;
 
@@ -40,16 +42,25 @@ double TimeSeek(pc::MachineNs from, pc::MachineNs to) {
   host.poll = [] {
     if (!run.asked && pc::Now() >= run.from) {
       run.asked = true;
-      run.asked_at = Clock::now();
+      run.asked_at = run.last_pump = Clock::now();
       SeekTo(run.to);
     }
   };
   ResetJournal();
   SeekHostHooks hooks;
+  // The host's input is taken this often while the seek runs.
+  hooks.pump = [] {
+    const Clock::time_point now = Clock::now();
+    run.longest_without_pump_s =
+        std::max(run.longest_without_pump_s, std::chrono::duration<double>(now - run.last_pump).count());
+    run.last_pump = now;
+  };
   hooks.landed = [] {
     if (!run.asked || run.landed) return;
     run.landed = true;
     run.landed_at = Clock::now();
+    run.longest_without_pump_s =
+        std::max(run.longest_without_pump_s, std::chrono::duration<double>(run.landed_at - run.last_pump).count());
     pc::DosTerminate(0);
   };
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, SeekOptions{}, hooks);
@@ -67,6 +78,7 @@ void BM_SeekBack(benchmark::State& state) {
     return;
   }
   const pc::MachineNs to = state.range(0) * pc::MachineNs{1000000000};
+  double unpumped_s = 0;
   for (auto _ : state) {
     const double s = TimeSeek(to + 3000000000, to);
     if (s == 0) {
@@ -74,7 +86,9 @@ void BM_SeekBack(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(s);
+    unpumped_s = std::max(unpumped_s, run.longest_without_pump_s);
   }
+  state.counters["ms_without_input"] = unpumped_s * 1000;
 }
 BENCHMARK(BM_SeekBack)
     ->Arg(10)->Arg(60)->Arg(120)->Arg(170)

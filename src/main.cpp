@@ -12,6 +12,7 @@
 #include "host/sdl/sdl_host.h"
 #include "host/seek.h"
 #include "host/session.h"
+#include "host/sound_settings.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -69,10 +70,18 @@ int main(int argc, char** argv) {
   }
   bool windowed = !options.headless;
   if (windowed && !StartSdlHost(options, &error)) {
-    std::cerr << "moltra: no display (" << error << "); running headless in machine time.\n";
+    std::cerr << "moltra: no display (" << error << "); running headless "
+              << (options.realtime ? "at the wall clock's pace" : "in machine time") << ".\n";
     windowed = false;
   }
   if (!windowed) StartHeadlessHost(options);
+  InstallSoundSettings(options);
+  if (windowed && !CheckSoundOutput(options.sound, &error)) {
+    std::cerr << "moltra: " << error << '\n';
+    EndSdlHost();
+    EndSession(kUsageExitCode);
+    return kUsageExitCode;
+  }
   // After the host's hooks: the recorder passes display frames and audio on to them.
   // A scene's start is known once the run has learned itself; a time at once.
   pc::MachineNs record_from = 0;

@@ -3,6 +3,8 @@
 // --data says; and what it says, before anything else, when they are nowhere.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -73,6 +75,9 @@ struct Missing {
   int exit_code;                                    // as the show's own ends: 1 no module, 2 no data file
   std::string share_lacks;
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const Missing& c, std::ostream* os) { *os << c.name; }
 
 class MissingFiles : public testing::TestWithParam<Missing> {};
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/enlarge.h"
+#include "host/nearest_scale.h"
 #include "host/sdl/display_layout.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST(DisplayLayout, EnlargingRepeatsEachPixelIntoItsBlock) {
   for (auto [sx, sy] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{5, 3}, std::pair{4, 2}, std::pair{8, 2}}) {
     const int pitch = 320 * sx + 7;
     std::vector<uint32_t> out(static_cast<size_t>(pitch) * 400 * sy, 0xDEADBEEF);
-    Enlarge(frame.data(), 320, 400, 320 * 4, sx, sy, out.data(), pitch * 4);
+    ScaleNearest(MakeNearestMap(320, 400, 320 * sx, 400 * sy), frame.data(), 320 * 4, out.data(), pitch * 4);
     for (int y = 0; y < 400 * sy; ++y) {
       for (int x = 0; x < 320 * sx; ++x) {
         ASSERT_EQ(out[static_cast<size_t>(y) * pitch + x], frame[(y / sy) * 320 + x / sx]) << sx << "x" << sy;

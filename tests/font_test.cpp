@@ -2,6 +2,8 @@
 // left out, transparency, glyphs kept inside the frame, and the font chunk's
 // header checked at load.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <unistd.h>
 
 #include <fstream>
@@ -237,6 +239,9 @@ struct BadHeader {
   std::vector<uint8_t> bytes;
   const char* reason;
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const BadHeader& c, std::ostream* os) { *os << c.name; }
 
 class BadFontHeaders : public GeneratedFont, public ::testing::WithParamInterface<BadHeader> {};
 

@@ -2,6 +2,8 @@
 // each of its chunks, and a module whose S3M header is damaged. Each ends the run
 // with its message and exit code through the exit handler; none crashes or hangs.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -25,6 +27,9 @@ struct CutCase {
   Chunk fails;        // the first read past the cut
   const char* scene;  // the scene begun last when the run ends; empty: none
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.cut_in.name; }
 
 class DataFileCutInsideAChunk : public ::testing::TestWithParam<CutCase> {};
 
@@ -111,6 +116,9 @@ struct HeaderCase {
   int exit_code;
   std::string out;
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedModuleHeader : public ::testing::TestWithParam<HeaderCase> {};
 

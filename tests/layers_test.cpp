@@ -2,6 +2,8 @@
 // the folders, a header and its source counted as one file, the one sideways
 // include allowed.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +67,9 @@ struct TreeCase {
   int exit_code;
   const char* message;  // in the error output; empty: none
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
 
 const TreeCase kTrees[] = {
     {"down the order", {{"scenes/a.cpp", "gfx/b.h,data/c.h,base/d.h"}, {"gfx/b.h", "data/c.h,pc/e.h"}}, 0, ""},

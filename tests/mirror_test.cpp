@@ -3,6 +3,8 @@
 // and the column it skips, the sweeps, and the scene's own memory block.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -264,6 +266,9 @@ struct MemoryCase {
   std::string out;
   bool mirror_begins;
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.kb << " KB"; }
 
 class MirrorMemoryRun : public ::testing::TestWithParam<MemoryCase> {};
 

@@ -5,6 +5,8 @@
 // never written. As processes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +93,9 @@ struct WriteCase {
   int code;
 };
 
+// Test names show the case by name, not its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class OutputThatCannotBeWritten : public ::testing::TestWithParam<WriteCase> {};
 
 // The show goes on to its end, the failure is said when it happens, and the run ends with 1
@@ -99,7 +104,8 @@ class OutputThatCannotBeWritten : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(OutputThatCannotBeWritten, IsSaidAndFailsTheRunAtItsEnd) {
   const WriteCase& c = GetParam();
   test::DataDir dir;
-  fs::create_directory(dir.File("folder"));
+  fs::create_directory(dir.File("folder.png"));
+  fs::create_symlink("/dev/full", dir.File("full.png"));
   test::ProcessResult r = test::RunMoltra(dir.path, c.args);
   EXPECT_EQ(r.exit_code, c.code);
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -120,10 +126,10 @@ TEST_P(OutputThatCannotBeWritten, IsSaidAndFailsTheRunAtItsEnd) {
 INSTANTIATE_TEST_SUITE_P(OutputErrors, OutputThatCannotBeWritten, ::testing::Values(
     WriteCase{"TraceOnAFullDisk", kShortRun + " --trace /dev/full",
               "moltra: trace /dev/full: No space left on device; the trace ends there", 1},
-    WriteCase{"ScreenshotOnAFullDisk", kShortRun + " --trace t.json --screenshot 1=/dev/full",
-              "moltra: screenshot: /dev/full: No space left on device", 1},
-    WriteCase{"ScreenshotIntoAFolder", kShortRun + " --trace t.json --screenshot 1=folder",
-              "moltra: screenshot: folder: Is a directory", 1},
+    WriteCase{"ScreenshotOnAFullDisk", kShortRun + " --trace t.json --screenshot 1=full.png",
+              "moltra: screenshot: full.png: No space left on device", 1},
+    WriteCase{"ScreenshotIntoAFolder", kShortRun + " --trace t.json --screenshot 1=folder.png",
+              "moltra: screenshot: folder.png: Is a directory", 1},
     WriteCase{"ScreenshotInAMissingFolder", kShortRun + " --trace t.json --screenshot 1=no/such/a.png",
               "moltra: screenshot: no/such/a.png: No such file or directory", 1},
     WriteCase{"ScreenshotsAfterTheEnd", kShortRun + " --trace t.json --screenshot 30=a.png --screenshot 400=b.png",
@@ -145,7 +151,7 @@ TEST(OutputErrors, TheShowsFilesAreNeverAnOutput) {
   };
   for (const Case& c : {Case{"--trace moltra.dat", "moltra: --trace moltra.dat: that is "},
                         Case{"--trace " + dir.File("vexa.s3m"), "moltra: --trace " + dir.File("vexa.s3m") + ": that is "},
-                        Case{"--screenshot 1=vexa.s3m", "moltra: --screenshot vexa.s3m: that is "},
+                        Case{"--screenshot 1=vexa.s3m", "moltra: --screenshot: 'vexa.s3m' does not end in .png"},
                         Case{"--screenshot 1=link.png", "moltra: --screenshot link.png: that is "},
                         Case{"--trace a.mp4 --record a.mp4", "moltra: --trace a.mp4 and --record a.mp4 name the same file"},
                         Case{"--trace a.partial.mp4 --record a.mp4",

@@ -36,7 +36,7 @@ TEST(PauseSound, FadesOutAndInWithEverySamplePlayedOnce) {
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
   pc::Host() = pc::HostHooks{};
-  StartSdlAudio();
+  StartSdlAudio(100);
   pc::HostHooks& host = pc::Host();
   const std::vector<std::string> outputs = host.audio_outputs();
   if (outputs.empty()) {

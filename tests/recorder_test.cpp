@@ -14,7 +14,7 @@
 #include <tuple>
 
 #include "harness.h"
-#include "host/enlarge.h"
+#include "host/nearest_scale.h"
 #include "host/recorder/audio_track.h"
 #include "host/recorder/container.h"
 #include "host/recorder/timeline.h"
@@ -82,7 +82,7 @@ TEST(RecorderPicture, EachSourcePixelBecomesABlockAndNothingOutsideIsWritten) {
   // 3x2 source in rows of 4 (one pad pixel); 2x3 blocks into rows of 8 (two pad pixels).
   const uint32_t src[8] = {1, 2, 3, 99, 4, 5, 6, 99};
   std::vector<uint32_t> dst(8 * 6, 0xCAFE);
-  Enlarge(src, 3, 2, 4 * sizeof(uint32_t), 2, 3, dst.data(), 8 * sizeof(uint32_t));
+  ScaleNearest(MakeNearestMap(3, 2, 6, 6), src, 4 * sizeof(uint32_t), dst.data(), 8 * sizeof(uint32_t));
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 8; ++x) {
       uint32_t expected = x < 6 ? src[(y / 3) * 4 + x / 2] : 0xCAFE;
@@ -92,7 +92,7 @@ TEST(RecorderPicture, EachSourcePixelBecomesABlockAndNothingOutsideIsWritten) {
   // A byte plane, 4x2 as the luma of the H.264 picture: 2x1 into rows of 9.
   const uint8_t bytes[2] = {7, 9};
   std::vector<uint8_t> out(9 * 2, 0xEE);
-  Enlarge(bytes, 2, 1, 2, 4, 2, out.data(), 9);
+  ScaleNearest(MakeNearestMap(2, 1, 8, 2), bytes, 2, out.data(), 9);
   EXPECT_EQ(out, (std::vector<uint8_t>{7, 7, 7, 7, 9, 9, 9, 9, 0xEE, 7, 7, 7, 7, 9, 9, 9, 9, 0xEE}));
 }
 

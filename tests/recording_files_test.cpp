@@ -4,6 +4,8 @@
 // disk, kept under the partial name and playable up to the last whole fragment;
 // locked against a second run; and a name is always a file's.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <signal.h>
 #include <sys/mount.h>
 
@@ -128,6 +130,9 @@ struct DiskCase {
   const char* ext;
   const char* size;  // less than 19 s of the show take in that container
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.ext; }
 
 class AFullDisk : public ::testing::TestWithParam<DiskCase> {};
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,10 @@ struct Script {
   pc::MachineNs capture_at = -1;  // a straight run: what the machine holds at the first poll there
   std::vector<ScriptedKey> keys;
   std::vector<TimedTerminalKey> terminal;  // a terminal with these keys typed; none: no terminal
+  std::optional<pc::SoundChoice> preference;  // the host's choice to start the set-up screens from
   bool learn_run = false;
   bool end_at_landing = true;  // capture at the seek's landing and end there
+  bool end_in_pump = false;    // the host ends the run from its input while the seek runs
 };
 
 struct Outcome {
@@ -51,6 +54,8 @@ struct Outcome {
   pc::MachineNs captured_at = -1, ended_at = -1;
   std::vector<uint8_t> memory, dac;
   std::vector<std::string> trace;
+  std::vector<std::string> console;
+  bool pumped_while_seeking = false;
   int screens_shown = 0, opens = 0, closes = 0;
   int screens_shown_at_capture = -1, closes_at_capture = -1;
   std::vector<SceneStart> scenes;  // what the run learned, at the capture
@@ -84,6 +89,7 @@ Outcome RunScript(const Script& script) {
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   host.trace = [](std::string_view json) { outcome->trace.emplace_back(json); };
+  host.console_line = [](std::string_view line) { outcome->console.emplace_back(line); };
   host.program_ending = [](int) { outcome->ended_at = pc::Now(); };
   static Script s;
   s = script;
@@ -120,6 +126,12 @@ Outcome RunScript(const Script& script) {
     host.audio_write = [](const void*, size_t) {};
     host.audio_lead = [] { return pc::MachineNs{50000000}; };
   }
+  if (script.preference) {
+    host.sound_preference = [](pc::SoundChoice* choice) {
+      *choice = *s.preference;
+      return true;
+    };
+  }
   ResetJournal();
   JournalScriptedKeys(script.keys);
   SeekOptions options;
@@ -131,6 +143,11 @@ Outcome RunScript(const Script& script) {
       Capture();
       pc::DosTerminate(0);
     }
+  };
+  seek_hooks.pump = [] {
+    if (!Seeking()) return;
+    outcome->pumped_while_seeking = true;
+    if (s.end_in_pump && pc::Now() > Seconds(5)) pc::DosTerminate(0);
   };
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks);
   out.exit_code = RunSeekable();
@@ -245,10 +262,12 @@ TEST_F(SeekTest, TraceHoldsTheSeekAndThenWhatFollows) {
 }
 
 TEST_F(SeekTest, AReplayPassesTheSetUpScreensUnseenWithTheSameChoices) {
-  // A card, then 32000 Hz (one up from 44100), then the output mode: choices that
+  // A card, then 11025 Hz (one up from 22050), then the output mode: choices that
   // move the music's timing, made at machine times of their own.
   Script typed;
   typed.terminal = {{Seconds(1.5), kEnter}, {Seconds(2.7), kUp}, {Seconds(3.1), kEnter}, {Seconds(4.4), kEnter}};
+  // Starting from an earlier run's choice, which the host gives once.
+  typed.preference = pc::SoundChoice{"Test output", pc::AudioFormat{22050, 2, 16}};
   Script straight = typed;
   straight.capture_at = FrameStartAtOrBefore(Seconds(47));
   const Outcome expected = RunScript(straight);
@@ -280,6 +299,39 @@ TEST_F(SeekTest, ScriptedKeysComeAgainInAReplay) {
   EXPECT_GE(expected.ended_at, Seconds(50));
   EXPECT_LT(expected.ended_at, Seconds(51));
   EXPECT_EQ(seeked.ended_at, expected.ended_at);
+}
+
+TEST_F(SeekTest, ASeekPastTheEndEndsTheRunAsTheShowsEndDoes) {
+  Script script;
+  script.seek_at = Seconds(30);
+  script.seek_to = Seconds(500);
+  script.end_at_landing = false;
+  const Outcome ended = RunScript(script);
+  EXPECT_EQ(ended.exit_code, 0);
+  EXPECT_EQ(ended.ended_at, whole_->ended_at);
+  EXPECT_EQ(ended.console, std::vector<std::string>{""});
+  ASSERT_FALSE(ended.trace.empty());
+  EXPECT_EQ(ended.trace.back(), whole_->trace.back());  // the exit, at the show's end
+}
+
+TEST_F(SeekTest, TheHostsInputEndsTheRunWhileASeekRuns) {
+  for (pc::MachineNs from : {Seconds(2), Seconds(150)}) {
+    Script script;
+    script.seek_at = from;
+    script.seek_to = Seconds(120);
+    script.end_in_pump = true;
+    const Outcome ended = RunScript(script);
+    EXPECT_TRUE(ended.pumped_while_seeking);
+    EXPECT_EQ(ended.exit_code, 0);
+    EXPECT_GT(ended.ended_at, Seconds(5));
+    EXPECT_LT(ended.ended_at, Seconds(60)) << "the run went on to the seek's end";
+    // The end is the run's own: the exit chain's line, a seek event to where it
+    // stopped, the exit.
+    EXPECT_EQ(ended.console, std::vector<std::string>{""});
+    ASSERT_GE(ended.trace.size(), 2u);
+    EXPECT_NE(ended.trace[ended.trace.size() - 2].find("\"event\":\"seek\""), std::string::npos);
+    EXPECT_NE(ended.trace.back().find("\"event\":\"exit\",\"code\":0"), std::string::npos);
+  }
 }
 
 TEST_F(SeekTest, TheRunLearnsItsScenesAndEnd) {

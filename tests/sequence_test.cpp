@@ -1,6 +1,8 @@
 // The whole program, run headless in machine time as a process: the scene
 // sequence, its waits for the music, every way it ends, and bad input.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +120,9 @@ struct BadInput {
   int exit_code;
   std::string output;  // standard output, whole
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 class BadInputs : public ::testing::TestWithParam<BadInput> {};
 

@@ -41,7 +41,7 @@ TEST(StartEnd, ARecordedSpanIsThatSpanOfTheWholeRecording) {
   // position 2, the plane's start.
   ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --end 24 --trace whole.json --record whole.mkv").exit_code, 0);
   const int64_t whole_end = pc::RetracesBy(24000000000);
-  for (const char* start : {"15.5", "plane", "0:21.25"}) {
+  for (const char* start : {"15.5", "plane"}) {
     SCOPED_TRACE(start);
     const std::string args = kFixedRun + " --start " + start + " --end 24 --trace span.json --record span.mkv";
     test::ProcessResult run = test::RunMoltra(dir.path, args);

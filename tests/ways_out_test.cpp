@@ -3,6 +3,8 @@
 // a pseudo-terminal, which must be left as the shell gave it. In the sanitize
 // build each of these processes is also leak-checked at its exit.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <signal.h>
 
 #include <filesystem>
@@ -37,6 +39,9 @@ struct EscCase {
   double ends_after;    // the run ends at this time or later (a wait without Esc test ends first)
   double latency;       // and at most this long after it
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
 
 // When the run ends, and in which scene.
 struct RunEnd {
@@ -137,6 +142,9 @@ struct SignalCase {
 std::string SignalCaseName(const SignalCase& c) {
   return std::string(c.typed ? "CtrlC" : sigabbrev_np(c.sig)) + (c.terminal ? "OnATerminal" : "Headless");
 }
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalCaseName(c); }
 
 // Sends or types the signal, waits for the end and checks that the run ended through the
 // exit path with 128 + the signal, the scene named begun last; returns the end.
@@ -348,6 +356,9 @@ struct TerminalCase {
   int code;
   std::string message;  // a line the output must hold (ending in \r\n on the terminal)
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 
 class WaysOutOnATerminal : public ::testing::TestWithParam<TerminalCase> {};
 

@@ -56,6 +56,18 @@ TEST(WindowOptions, WithoutADisplayTheShowRunsHeadlessAndSaysSo) {
   EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
   // Headless is machine time: the whole sequence ran to its end.
   EXPECT_NE(test::ReadLines(dir.File("t.json")).back().find("\"event\":\"exit\",\"code\":0"), std::string::npos);
+
+  // A DISPLAY with no X server behind it is named.
+  setenv("DISPLAY", ":987", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  test::ProcessResult named = test::RunMoltra(dir.path, "--seed 7 --time-of-day 12:00:00 --keys esc@1");
+  for (const Saved& s : saved) {
+    if (s.set) setenv(s.name, s.value.c_str(), 1);
+    else unsetenv(s.name);
+  }
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_NE(named.err.find("no display (no X server answers at DISPLAY=:987; "), std::string::npos) << named.err;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,7 +10,7 @@
 
 namespace test {
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_ = fork();
@@ -19,7 +20,7 @@ XServer::XServer() {
     dup2(null_out, 1);
     dup2(null_out, 2);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -74,6 +75,20 @@ int CloseWindowsOf(const std::string& display, pid_t pid) {
   XFlush(d);
   XCloseDisplay(d);
   return sent;
+}
+
+std::vector<unsigned long> ScreenPixels(const std::string& display, int width, int height) {
+  std::vector<unsigned long> pixels;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return pixels;
+  if (XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, width, height, AllPlanes, ZPixmap)) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return pixels;
 }
 
 }  // namespace test

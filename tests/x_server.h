@@ -5,12 +5,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace test {
 
 class XServer {
  public:
-  XServer();  // starts Xvfb on a free display; display() is empty when it cannot
+  // Starts Xvfb on a free display with a screen of that size (WIDTHxHEIGHTxDEPTH);
+  // display() is empty when it cannot.
+  explicit XServer(const std::string& screen = "1280x1024x24");
   ~XServer();
   const std::string& display() const { return display_; }
 
@@ -22,5 +25,8 @@ class XServer {
 // Sends WM_DELETE_WINDOW to each top-level window of the process (by _NET_WM_PID);
 // returns how many it went to.
 int CloseWindowsOf(const std::string& display, pid_t pid);
+
+// The screen's pixels, row after row (empty when the display cannot be opened).
+std::vector<unsigned long> ScreenPixels(const std::string& display, int width, int height);
 
 }  // namespace test

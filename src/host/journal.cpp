@@ -19,6 +19,7 @@ struct JournalState {
   std::vector<TimedKey> terminal_keys;  // in the order read
   size_t terminal_replayed = 0;
   std::optional<bool> audio_opened;
+  std::optional<pc::SoundChoice> sound_preference;
 };
 JournalState journal;
 
@@ -65,6 +66,9 @@ pc::MachineNs NextReplayedTerminalKeyTime() {
 }
 
 void RewindTerminalKeys() { journal.terminal_replayed = 0; }
+
+void JournalSoundPreference(std::optional<pc::SoundChoice> choice) { journal.sound_preference = choice; }
+std::optional<pc::SoundChoice> JournaledSoundPreference() { return journal.sound_preference; }
 
 void JournalAudioOpen(bool opened) { journal.audio_opened = opened; }
 std::optional<bool> JournaledAudioOpen() { return journal.audio_opened; }

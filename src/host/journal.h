@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "pc/host.h"
 #include "pc/machine_time.h"
 
 struct ScriptedKey;
@@ -36,6 +37,10 @@ void JournalTerminalKey(uint16_t key);  // read at Now()
 uint16_t ReplayTerminalKey();
 pc::MachineNs NextReplayedTerminalKeyTime();
 void RewindTerminalKeys();
+
+// The sound set-up's starting choice the host gave (none: detection).
+void JournalSoundPreference(std::optional<pc::SoundChoice> choice);
+std::optional<pc::SoundChoice> JournaledSoundPreference();
 
 // The sound output: the result of the run's one opening.
 void JournalAudioOpen(bool opened);

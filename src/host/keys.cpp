@@ -41,3 +41,9 @@ uint16_t ScanCodeForName(const std::string& raw) {
   }
   return 0;
 }
+
+std::string KeyNames() {
+  std::string names;
+  for (const auto& [key, code] : kNamedKeys) names += std::string(key) + ", ";
+  return names + "the letters a to z and the digits 0 to 9";
+}

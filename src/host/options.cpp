@@ -1,6 +1,7 @@
 #include "host/options.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -88,6 +89,12 @@ bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
     return false;
   }
   shot.path = v.substr(eq + 1);
+  std::string extension = shot.path.size() >= 4 ? shot.path.substr(shot.path.size() - 4) : "";
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".png") {
+    *error = "--screenshot: '" + shot.path + "' does not end in .png (a screenshot is a PNG)";
+    return false;
+  }
   o->screenshots.push_back(shot);
   return true;
 }
@@ -150,6 +157,19 @@ const std::array kOptions = {
               .set_flag = [](Options* o) { o->fullscreen = true; }},
     OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered or detected sound (as with --record)",
               .set_flag = [](Options* o) { o->no_setup = true; }},
+    OptionRow{.name = "--sound", .value = "NAME|none",
+              .help = "the sound output, as \"Select Sound Card\" lists it, or none (default: the remembered one)",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                if (v.empty()) {
+                  *e = "--sound: an output's name, or none";
+                  return false;
+                }
+                o->sound = v;
+                return true;
+              }},
+    OptionRow{.name = "--volume", .value = "0..100", .help = "the loudness of what is heard, in percent (M mutes)",
+              .min = 0, .max = 100, .what = "a number",
+              .set_number = [](Options* o, int64_t n) { o->volume_percent = static_cast<int>(n); }},
     OptionRow{.name = "--keys", .value = "SPEC", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
               .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
     OptionRow{.name = "--screenshot", .value = "S=FILE.png",
@@ -212,6 +232,17 @@ const std::array kRequirements = {
                 [](const Options& o) { return *o.end->at > *o.start->at; }, "--end is not after --start"},
     Requirement{[](const Options& o) { return o.record_width != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--size goes with --record"},
+    // What only a window has.
+    Requirement{[](const Options& o) { return o.scale != 0; }, [](const Options& o) { return !o.headless; },
+                "--scale goes with a window; --headless has none"},
+    Requirement{[](const Options& o) { return o.fullscreen; }, [](const Options& o) { return !o.headless; },
+                "--fullscreen goes with a window; --headless has none"},
+    Requirement{[](const Options& o) { return !o.sound.empty() && o.sound != "none"; },
+                [](const Options& o) { return !o.headless; }, "--sound goes with a window; --headless has no sound output"},
+    Requirement{[](const Options& o) { return o.volume_percent != 100; }, [](const Options& o) { return !o.headless; },
+                "--volume goes with a window; --headless has no sound output"},
+    Requirement{[](const Options& o) { return o.realtime; }, [](const Options& o) { return o.headless; },
+                "--realtime goes with --headless (a window always keeps to the wall clock)"},
 };
 
 const OptionRow* FindOption(std::string_view arg) {
@@ -259,8 +290,31 @@ std::string MakeUsage() {
       "  Page Up, Page Down       the start of this scene (or the one before), of the next\n"
       "  Home                     the start of the first scene\n"
       "  Esc                      end (paused or seeking: at once)\n"
-      "  Alt+Enter, F11, F12      full screen; a picture of what is shown\n"
-      "A seek back replays the run from power-on, in well under a second.\n";
+      "  Alt+Enter, F11           full screen on and off\n"
+      "  F12                      what is shown as a 1600x1200 PNG in the desktop's Pictures folder\n"
+      "                           (else the current folder); its whole path on standard error and in the title\n"
+      "  M                        mute the sound heard, and unmute it (a recording keeps the show's level)\n"
+      "A seek back replays the run from power-on, in well under a second.\n"
+      "\n"
+      "The sound set-up screens come first on a terminal (not when recording, not with\n"
+      "--no-setup, not without a terminal): \"Select Sound Card\" (the system's outputs, or\n"
+      "No Sound), then the mixing rate and the output mode. Arrows, Page Up/Down, Home and\n"
+      "End move, Enter confirms, Esc cancels them and the show goes on with what was\n"
+      "confirmed. A choice confirmed to the end is remembered in\n"
+      "$XDG_CONFIG_HOME/moltra/sound.conf (~/.config/moltra/sound.conf) and is where they\n"
+      "start next time.\n"
+      "\n"
+      "Key names for --keys: " + KeyNames() + ".\n"
+      "\n"
+      "Exit codes:\n"
+      "  0                        the show ended, Esc, or the window closed\n"
+      "  1                        the module player failed (\"MIDAS Error: ...\", vexa.s3m missing\n"
+      "                           among them), or a recording, trace or screenshot could not be written\n"
+      "  2, 3, 4, 5, 100          reading moltra.dat failed (\"Runtime error NNN at ...\"; 2: not found)\n"
+      "  8                        not enough memory (\"Not enough memory.\")\n"
+      "  13                       the font in moltra.dat breaks the font's limits\n"
+      "  64                       a bad command line\n"
+      "  128 + N                  ended by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129)\n";
   return text;
 }
 

@@ -28,6 +28,8 @@ struct Options {
   int scale = 0;  // the window is scale x 320x240; 0: the default (960x720, or less to fit the desktop)
   bool fullscreen = false;
   bool no_setup = false;  // the sound set-up screens are not shown
+  std::string sound;      // --sound: an output's name or "none"; empty: remembered or detected
+  int volume_percent = 100;  // of what is heard, not of what is recorded
   std::vector<ScriptedKey> keys;
   std::vector<Screenshot> screenshots;
   std::string trace_path;

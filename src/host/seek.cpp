@@ -206,7 +206,9 @@ void OnScene(const char* name, bool begin) {
   }
 }
 
-// The live hooks with the journal keeping what comes in.
+// The live hooks with the journal keeping what comes in. Every hook that brings
+// something into the machine is kept here and answered in a replay below;
+// a hook left out of the seeking set is empty there.
 pc::HostHooks Wrapped(const pc::HostHooks& live) {
   pc::HostHooks h = live;
   h.poll = PollLive;
@@ -228,6 +230,11 @@ pc::HostHooks Wrapped(const pc::HostHooks& live) {
   h.terminal_end = [] {
     if (seek.live.terminal_end) seek.live.terminal_end();
     seek.in_setup_screens = false;
+  };
+  h.sound_preference = [](pc::SoundChoice* choice) {
+    const bool given = seek.live.sound_preference && seek.live.sound_preference(choice);
+    JournalSoundPreference(given ? std::optional<pc::SoundChoice>(*choice) : std::nullopt);
+    return given;
   };
   h.audio_open = [](int output, const pc::AudioFormat& format) {
     const bool opened = seek.live.audio_open && seek.live.audio_open(output, format);
@@ -256,6 +263,7 @@ pc::HostHooks SeekingHooks(Mode mode) {
       seek.end_code = exit_code;
     } else {
       Land();  // the end is the run's own, shown and traced
+      if (seek.wrapped.program_ending) seek.wrapped.program_ending(exit_code);
     }
   };
   if (mode == Mode::kForward) {
@@ -280,6 +288,11 @@ pc::HostHooks SeekingHooks(Mode mode) {
     return seek.wrapped.next_event ? std::min(next, seek.wrapped.next_event()) : next;
   };
   h.audio_open = [](int, const pc::AudioFormat&) { return JournaledAudioOpen().value_or(false); };
+  h.sound_preference = [](pc::SoundChoice* choice) {
+    const std::optional<pc::SoundChoice> given = JournaledSoundPreference();
+    if (given) *choice = *given;
+    return given.has_value();
+  };
   h.run_until = PassScreenshotsUntil;
   return h;
 }

@@ -67,7 +67,11 @@ int ReadModuleFile(const char* name, std::vector<uint8_t>* bytes) {
 void PlayerSetDefaults() {
   // Detection: card 0 is the host's default output, or "No Sound" when the host
   // has none; PlayerInit falls back to "No Sound" when the output cannot be opened.
+  // A choice the host prefers (an earlier run's) is the start instead.
   Settings() = KitSettings{};
+  pc::HostHooks& host = pc::Host();
+  pc::SoundChoice preferred;
+  if (host.sound_preference && host.sound_preference(&preferred)) ApplySoundChoice(preferred);
 }
 
 void PlayerInit() {

@@ -1,5 +1,7 @@
 #include "kit/settings.h"
 
+#include <algorithm>
+
 #include "pc/host.h"
 
 namespace kit {
@@ -18,6 +20,30 @@ std::vector<std::string> SoundCards() {
 }
 
 bool IsNoSound(int card) { return card < 0 || card >= static_cast<int>(SoundCards().size()) - 1; }
+
+pc::SoundChoice CurrentSoundChoice() {
+  const KitSettings& s = Settings();
+  const std::vector<std::string> cards = SoundCards();
+  return {IsNoSound(s.card) ? std::string() : cards[s.card],
+          {s.mixing_rate_hz, OutputChannels(s.output_mode), OutputBits(s.output_mode)}};
+}
+
+void ApplySoundChoice(const pc::SoundChoice& choice) {
+  KitSettings& s = Settings();
+  const std::vector<std::string> cards = SoundCards();
+  if (choice.output.empty()) {
+    s.card = static_cast<int>(cards.size()) - 1;
+  } else {
+    auto it = std::find(cards.begin(), cards.end() - 1, choice.output);
+    if (it != cards.end() - 1) s.card = static_cast<int>(it - cards.begin());
+  }
+  if (std::find(kMixingRates.begin(), kMixingRates.end(), choice.format.rate_hz) != kMixingRates.end()) {
+    s.mixing_rate_hz = choice.format.rate_hz;
+  }
+  for (OutputMode mode : {OutputMode::kStereo16, OutputMode::kMono16, OutputMode::kStereo8, OutputMode::kMono8}) {
+    if (OutputChannels(mode) == choice.format.channels && OutputBits(mode) == choice.format.bits) s.output_mode = mode;
+  }
+}
 
 int OutputChannels(OutputMode mode) {
   return mode == OutputMode::kStereo16 || mode == OutputMode::kStereo8 ? 2 : 1;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/host.h"
+
 namespace kit {
 
 enum class OutputMode { kStereo16, kMono16, kStereo8, kMono8 };
@@ -23,6 +25,11 @@ KitSettings& Settings();
 // The sound cards to choose from: the host's outputs by name, then "No Sound".
 std::vector<std::string> SoundCards();
 bool IsNoSound(int card);
+
+// The settings as the host names them, and back; a name, rate or format the kit
+// does not offer leaves that setting as it is.
+pc::SoundChoice CurrentSoundChoice();
+void ApplySoundChoice(const pc::SoundChoice& choice);
 
 int OutputChannels(OutputMode mode);
 int OutputBits(OutputMode mode);

@@ -206,6 +206,8 @@ int PlayerConfigure() {
   pc::Host().terminal_begin();
   int confirmed = RunScreens();
   CloseScreens();
+  pc::HostHooks& host = pc::Host();
+  if (confirmed && host.sound_confirmed) host.sound_confirmed(CurrentSoundChoice());
   return confirmed;
 }
 

@@ -25,6 +25,12 @@ struct AudioFormat {
   int bits = 16;         // 8 (unsigned) or 16 (signed)
 };
 
+// A sound output and its format, as the set-up screens choose them.
+struct SoundChoice {
+  std::string output;  // a name audio_outputs gives; empty: no sound
+  AudioFormat format;
+};
+
 struct HostHooks {
   // Pacing: called by Idle() with the time of the next event. A real-time host
   // sleeps until the wall clock reaches it and returns it; it may return earlier
@@ -55,6 +61,11 @@ struct HostHooks {
   std::function<void()> audio_close;
   // How far ahead of what is heard the music must be rendered (the output queue).
   std::function<MachineNs()> audio_lead;
+  // The sound set-up: the choice to start from (remembered from an earlier run,
+  // or asked for on the command line; false: none, detect as the kit does), and
+  // the choice the set-up screens confirmed, for the host to remember.
+  std::function<bool(SoundChoice* choice)> sound_preference;
+  std::function<void(const SoundChoice& choice)> sound_confirmed;
   // Samples the player rendered in machine time, whether or not a device plays
   // them (the recorder takes them here): interleaved, in the opened format, the
   // first of them sounding at first_at (ahead of Now() by the audio lead).

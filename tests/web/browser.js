@@ -32,14 +32,14 @@ function serve(dir, extra = []) {
 }
 
 class Browser {
-  static async launch({width = 960, height = 720} = {}) {
+  static async launch({width = 960, height = 720, args: extra = []} = {}) {
     const b = new Browser();
     b.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'moltra-chromium-'));
     const args = ['--headless', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-extensions', '--mute-audio', '--autoplay-policy=no-user-gesture-required',
       `--user-data-dir=${b.profile}`, `--window-size=${width},${height}`, '--remote-debugging-pipe',
-      'about:blank'];
+      ...extra, 'about:blank'];
     // Chromium's sandbox cannot run as root.
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
     b.child = spawn(chromiumPath(), args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
@@ -147,6 +147,14 @@ class Browser {
     await this.page('Input.dispatchKeyEvent', {type: 'rawKeyDown', ...base});
     await new Promise((r) => setTimeout(r, holdMs));
     await this.page('Input.dispatchKeyEvent', {type: 'keyUp', ...base});
+  }
+
+  // A tap on the element with this id, as a finger gives it (touch emulation on).
+  async tap(id) {
+    const [x, y] = await this.eval(`(() => { const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+    await this.page('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+    await this.page('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   }
 
   async screenshot(file) {

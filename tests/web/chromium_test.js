@@ -1,8 +1,8 @@
 // The page in Debian's headless Chromium, from a local server: no console error; the
 // set-up screens come and go with keys; sound reaches the output; Esc ends the show
 // and the page says so; the canvas at chosen machine times, reached by a link and by
-// seeking back, equals the native --screenshot of that time pixel for pixel (320x200,
-// before scaling); the whole show in the fast mode; and a server that sends .wasm
+// seeking back, equals the native --screenshot of the start of that time's display
+// frame, where a seek lands, pixel for pixel (320x200, before scaling); the whole show in the fast mode; and a server that sends .wasm
 // with another type.
 //   node chromium_test.js WEB_BUILD NATIVE_BUILD
 'use strict';
@@ -18,6 +18,15 @@ const RUN = 'seed=1&timeofday=12:00:00';
 // The title and the mirror show each pixel row on two scan lines, the flight on three.
 const SHOTS = [10.5, 45.25, 110.125];
 const LINES_PER_ROW = {10.5: 2, 45.25: 2, 110.125: 3};
+
+// A seek lands on the start of the display frame on the screen at t: retrace n at
+// n * 359200 dots of 1/25175000 s, rounded up to the nanosecond (pc/vga_timing.cpp).
+function frameStart(t) {
+  const ns = BigInt(Math.round(t * 1e9));
+  const n = ns * 25175000n / 1000000000n / 359200n;
+  const start = (n * 359200n * 1000000000n + 25175000n - 1n) / 25175000n;
+  return `${start / 1000000000n}.${String(start % 1000000000n).padStart(9, '0')}`;
+}
 
 // An indexed 8-bit PNG as the native program writes it, as RGB rows.
 function readIndexedPng(file) {
@@ -75,7 +84,7 @@ async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'moltra-page-'));
   const shots = {};
   execFileSync(path.join(nativeDir, 'moltra'), ['--headless', '--seed', '1', '--time-of-day', '12:00:00',
-    ...SHOTS.flatMap((t) => ['--screenshot', `${t}=${path.join(work, `${t}.png`)}`])],
+    ...SHOTS.flatMap((t) => ['--screenshot', `${frameStart(t)}=${path.join(work, `${t}.png`)}`])],
   {cwd: nativeDir, stdio: ['ignore', 'ignore', 'inherit']});
   for (const t of SHOTS) shots[t] = readIndexedPng(path.join(work, `${t}.png`));
 
@@ -115,10 +124,16 @@ async function main() {
       await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, `paused at ${t}`);
       await compareCanvas(b, shots[t], LINES_PER_ROW[t], `start=${t}&pause`);
     }
+    // The page's link to this moment opens on the same frame.
+    const link = await b.eval('moltraPage.momentLink()');
+    check(/seed=1&timeofday=12%3A00%3A00&start=110\.1\d\d&pause$/.test(link), `the link to the moment: ${link}`);
+    await b.goto(`${link}&autoplay`);
+    await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, 'the linked moment');
+    await compareCanvas(b, shots[SHOTS[2]], LINES_PER_ROW[SHOTS[2]], 'the page\'s own link to that moment');
     await b.eval(`document.getElementById('prev').click()`);  // back to the flight's start
     await b.waitFor(`moltraPage.state === 'paused'`, 30000);
     await b.eval(`(${(t) => window.moltraPage.seekTo(t)})(${SHOTS[0]})`);
-    await b.waitFor(`moltraPage.state === 'paused' && Math.abs(moltraPage.showTime - ${SHOTS[0]}) < 0.001`, 30000,
+    await b.waitFor(`moltraPage.state === 'paused' && Math.abs(moltraPage.showTime - ${SHOTS[0]}) < 0.015`, 30000,
                     'the seek back');
     await new Promise((r) => setTimeout(r, 200));  // the next animation frame draws it
     await compareCanvas(b, shots[SHOTS[0]], LINES_PER_ROW[SHOTS[0]], `a seek back from ${SHOTS[2]} to ${SHOTS[0]}`);
@@ -131,6 +146,9 @@ async function main() {
     const fast = await b.eval(`[moltraPage.exitCode, moltraPage.scene]`);
     check(fast[0] === 0 && fast[1] === 'Finale',
           `the whole show in the fast mode in ${((Date.now() - started) / 1000).toFixed(1)} s, to the finale, exit 0`);
+    await b.eval(`document.getElementById('again').click()`);
+    await b.waitFor(`moltraPage.runs === 2 && moltraPage.state === 'ended'`, 120000, 'the show played again');
+    check(await b.eval('moltraPage.exitCode === 0 && moltraPage.scene === "Finale"'), 'play again: the whole show once more, exit 0');
     noProblems('the fast mode');
 
     // A server that sends the module with another type.
@@ -138,6 +156,43 @@ async function main() {
     await b.waitFor(`moltraPage.state === 'ended'`, 60000, 'the end with .wasm as application/octet-stream');
     check(await b.eval('moltraPage.exitCode === 0'), '.wasm sent as application/octet-stream: the page still plays');
     noProblems('.wasm as application/octet-stream');
+
+    // On a touch screen: taps start it, pass the set-up screens and pause it.
+    await b.page('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    await b.goto(`${server.url}index.html?${RUN}`);
+    await b.waitFor(`moltraPage.state === 'ready'`, 20000);
+    await b.tap('start');
+    await b.waitFor(`moltraPage.textScreen && moltraPage.textScreen.includes('Select Sound Card')`, 10000, 'the set-up screens by a tap');
+    check(await b.eval(`!document.getElementById('setup-keys').hidden`), 'a touch screen gets buttons for the set-up screens');
+    for (let i = 0; i < 3; ++i) {
+      const before = await b.eval('moltraPage.textScreen');
+      await b.eval(`document.querySelector('#setup-keys [data-key=Enter]').id = 'tap-enter'`);
+      await b.tap('tap-enter');
+      if (i < 2) await b.waitFor(`moltraPage.textScreen !== ${JSON.stringify(before)}`, 5000, 'the next set-up screen');
+    }
+    // Once the run has learned its scenes (the timeline shows them).
+    await b.waitFor(`moltraPage.state === 'playing' && document.querySelectorAll('#timeline .scene').length > 0`, 10000,
+                    'the show after tapping through the set-up screens');
+    await b.tap('play');
+    await b.waitFor(`moltraPage.state === 'paused'`, 5000, 'the pause by a tap');
+    check(true, 'taps start the show, pass the set-up screens and pause it');
+    await b.page('Emulation.setTouchEmulationEnabled', {enabled: false});
+    noProblems('the touch screen');
+
+    // A page that is not secure (a name other than localhost, over http): no
+    // AudioWorklet, the fallback plays, and the page says so.
+    const insecure = await Browser.launch({args: ['--host-resolver-rules=MAP moltra.test 127.0.0.1']});
+    try {
+      await insecure.goto(`${server.url.replace('127.0.0.1', 'moltra.test')}index.html?${RUN}&autoplay&start=20`);
+      await insecure.waitFor(`moltraPage.state === 'playing'`, 30000, 'the show on a page that is not secure');
+      await insecure.waitFor(`moltraPage.soundLevel() > 0.01`, 15000, 'sound through the fallback');
+      const said = await insecure.eval(`[moltraPage.audio, document.getElementById('notes').textContent]`);
+      check(said[0] === 'fallback' && said[1].includes('not secure'),
+            `a page that is not secure plays its sound through the fallback and says so: "${said[1]}"`);
+      check(insecure.problems.length === 0, `the page that is not secure: no console error${insecure.problems.length ? ': ' + insecure.problems.join('; ') : ''}`);
+    } finally {
+      await insecure.close();
+    }
   } finally {
     await b.close();
     server.close();

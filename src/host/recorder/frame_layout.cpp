@@ -11,11 +11,6 @@ namespace {
 
 std::string SizeText(VideoSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
-// One row of a plane at the scan-out's width to `width` frame pixels.
-void GatherRow(const uint8_t* line, const std::vector<int>& columns, uint8_t* out) {
-  for (size_t x = 0; x < columns.size(); ++x) out[x] = line[columns[x]];
-}
-
 }  // namespace
 
 bool ValidVideoSize(VideoSize size, std::string* error) {
@@ -44,12 +39,7 @@ FrameLayout MakeFrameLayout(VideoSize size) {
     f.left = ((size.width - f.picture_width) / 2) & ~1;
     f.top = ((size.height - f.picture_height) / 2) & ~1;
   }
-  for (int x = 0; x < f.picture_width; ++x) {
-    f.source_column.push_back(static_cast<int>(int64_t{x} * pc::kScanWidth / f.picture_width));
-  }
-  for (int y = 0; y < f.picture_height; ++y) {
-    f.source_line.push_back(static_cast<int>(int64_t{y} * pc::kScanLines / f.picture_height));
-  }
+  f.picture = MakeNearestMap(pc::kScanWidth, pc::kScanLines, f.picture_width, f.picture_height);
   return f;
 }
 
@@ -62,15 +52,11 @@ void FillRgb(const FrameLayout& f, const uint32_t* scan, uint32_t* frame, int st
       std::fill_n(row, f.width, 0u);
       continue;
     }
-    if (py > 0 && f.source_line[py] == f.source_line[py - 1]) {
-      std::memcpy(row, rows + static_cast<std::ptrdiff_t>(y - 1) * stride, static_cast<size_t>(f.width) * 4);
-      continue;
-    }
     std::fill_n(row, f.left, 0u);
-    const uint32_t* line = scan + static_cast<std::ptrdiff_t>(f.source_line[py]) * pc::kScanWidth;
-    for (int x = 0; x < f.picture_width; ++x) row[f.left + x] = line[f.source_column[x]];
     std::fill_n(row + f.left + f.picture_width, f.width - f.left - f.picture_width, 0u);
   }
+  auto* picture = reinterpret_cast<uint32_t*>(rows + static_cast<std::ptrdiff_t>(f.top) * stride) + f.left;
+  ScaleNearest(f.picture, scan, pc::kScanWidth * 4, picture, stride);
 }
 
 void FillYuv420(const FrameLayout& f, const uint8_t* const planes[3], int plane_stride, const uint8_t black[3],
@@ -83,14 +69,11 @@ void FillYuv420(const FrameLayout& f, const uint8_t* const planes[3], int plane_
       std::memset(row, black[0], f.width);
       continue;
     }
-    if (py > 0 && f.source_line[py] == f.source_line[py - 1]) {
-      std::memcpy(row, row - frame_stride[0], f.width);
-      continue;
-    }
     std::memset(row, black[0], f.left);
-    GatherRow(planes[0] + static_cast<std::ptrdiff_t>(f.source_line[py]) * plane_stride, f.source_column, row + f.left);
     std::memset(row + f.left + f.picture_width, black[0], f.width - f.left - f.picture_width);
   }
+  ScaleNearest(f.picture, planes[0], plane_stride, frame[0] + static_cast<std::ptrdiff_t>(f.top) * frame_stride[0] + f.left,
+               frame_stride[0]);
   // Chroma: each sample the mean of its 2x2 frame pixels' (the picture's corner
   // is even, so a sample never covers the border and the picture both).
   const int chroma_width = f.picture_width / 2;
@@ -109,10 +92,11 @@ void FillYuv420(const FrameLayout& f, const uint8_t* const planes[3], int plane_
       auto pair_sums = [&](int line, std::vector<uint16_t>* sums) {
         const uint8_t* s = source + static_cast<std::ptrdiff_t>(line) * plane_stride;
         for (int cx = 0; cx < chroma_width; ++cx) {
-          (*sums)[cx] = static_cast<uint16_t>(s[f.source_column[2 * cx]] + s[f.source_column[2 * cx + 1]]);
+          const int left = f.picture.source_column[2 * cx], right = f.picture.source_column[2 * cx + 1];
+          (*sums)[cx] = static_cast<uint16_t>(s[left] + s[right]);
         }
       };
-      const int top_line = f.source_line[py], bottom_line = f.source_line[py + 1];
+      const int top_line = f.picture.source_row[py], bottom_line = f.picture.source_row[py + 1];
       if (top_line != last_line) pair_sums(top_line, &across);
       last_line = top_line;
       const std::vector<uint16_t>* bottom = &across;

@@ -16,7 +16,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "host/nearest_scale.h"
 
 namespace recorder {
 
@@ -31,8 +32,7 @@ struct FrameLayout {
   int sar_num = 1, sar_den = 1;  // the sample aspect ratio
   int left = 0, top = 0;         // the picture's corner in the frame (both even)
   int picture_width = 0, picture_height = 0;
-  std::vector<int> source_column;  // per picture column: the scan-out column
-  std::vector<int> source_line;    // per picture row: the scan-out line
+  NearestMap picture;  // the scan-out pixel each picture pixel shows
 };
 
 // A frame of the scan-out's own size (320x400, shown at 4:3).

@@ -21,10 +21,13 @@ DisplayLayout ComputeLayout(int output_width, int output_height) {
   return l;
 }
 
-int DefaultWindowScale(int desktop_width, int desktop_height) {
-  int scale = kDefaultWindowScale;
+int FittingWindowScale(int scale, int desktop_width, int desktop_height) {
   while (scale > 1 && (scale * kWindowUnitWidth > desktop_width || scale * kWindowUnitHeight > desktop_height)) {
     --scale;
   }
   return scale;
+}
+
+int DefaultWindowScale(int desktop_width, int desktop_height) {
+  return FittingWindowScale(kDefaultWindowScale, desktop_width, desktop_height);
 }

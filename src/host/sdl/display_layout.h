@@ -19,5 +19,7 @@ constexpr int kWindowUnitWidth = 320;
 constexpr int kWindowUnitHeight = 240;
 constexpr int kDefaultWindowScale = 3;  // 960x720
 constexpr int kMaxWindowScale = 8;
-// The default scale, made smaller where the desktop is smaller than its window.
+// The scale, made smaller where the desktop is smaller than its window (never
+// below 1).
+int FittingWindowScale(int scale, int desktop_width, int desktop_height);
 int DefaultWindowScale(int desktop_width, int desktop_height);

@@ -31,6 +31,10 @@ struct AudioState {
   int frame_bytes = 0;
   pc::MachineNs buffer_ns = 0;
   uint8_t silence_byte = 0;  // 0x80 for unsigned 8-bit samples
+  SDL_AudioFormat sdl_format = AUDIO_S16SYS;
+  int volume = SDL_MIX_MAXVOLUME;  // SDL's scale: 0..128
+  bool muted = false;
+  std::vector<uint8_t> scaled;
   int bits = 16, channels = 2;
   std::vector<uint8_t> silence;
   // The last bytes queued (as much as the queue can hold), so that what the
@@ -85,6 +89,7 @@ bool Open(int output, const pc::AudioFormat& format) {
   SDL_AudioSpec want{};
   want.freq = format.rate_hz;
   want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  audio.sdl_format = want.format;
   want.channels = static_cast<Uint8>(format.channels);
   want.samples = BufferFrames(format.rate_hz);
   SDL_AudioSpec have{};
@@ -103,6 +108,16 @@ bool Open(int output, const pc::AudioFormat& format) {
   audio.buffer_ns = static_cast<pc::MachineNs>(have.samples) * 1000000000 / have.freq;
   SDL_PauseAudioDevice(audio.device, 0);
   return true;
+}
+
+// The samples at the volume heard: mixed onto silence at SDL's level.
+const void* AtVolume(const void* samples, size_t bytes) {
+  const int volume = audio.muted ? 0 : audio.volume;
+  if (volume == SDL_MIX_MAXVOLUME) return samples;
+  audio.scaled.assign(bytes, audio.silence_byte);
+  SDL_MixAudioFormat(audio.scaled.data(), static_cast<const Uint8*>(samples), audio.sdl_format,
+                     static_cast<Uint32>(bytes), volume);
+  return audio.scaled.data();
 }
 
 size_t FadeBytes() {
@@ -140,8 +155,9 @@ std::vector<uint8_t> FadeOutQueue() {
   return rest;
 }
 
-void Write(const void* samples, size_t bytes) {
+void Write(const void* heard, size_t bytes) {
   if (audio.device == 0) return;
+  const void* samples = AtVolume(heard, bytes);
   // The queue should hold the lead less the device's buffer, which the device
   // has taken already.
   const pc::MachineNs target = Lead() - audio.buffer_ns;
@@ -229,8 +245,14 @@ AudioFit FitAudioQueue(size_t queued, size_t incoming, size_t low, size_t target
   return fit;
 }
 
-void StartSdlAudio() {
+bool ToggleMute() {
+  audio.muted = !audio.muted;
+  return audio.muted;
+}
+
+void StartSdlAudio(int volume_percent) {
   pc::HostHooks& host = pc::Host();
+  audio.volume = (volume_percent * SDL_MIX_MAXVOLUME + 50) / 100;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audio.started = true;
     audio.outputs = ListOutputs();

@@ -9,8 +9,11 @@
 // Starts SDL's audio and fills the host's audio hooks. Without an audio device
 // (or with SDL's "dummy" driver) the host offers no outputs: the kit then
 // detects "No Sound".
-void StartSdlAudio();
+void StartSdlAudio(int volume_percent);
 void EndSdlAudio();
+// Silences what is heard, or gives it back; true when it is now silent. Only the
+// device's copy of the samples changes: a recording keeps the show's level.
+bool ToggleMute();
 
 // The player's pause: what is queued fades out over a few milliseconds and the
 // rest is held; going on queues it again, fading in, where it stopped. Only the

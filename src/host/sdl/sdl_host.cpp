@@ -40,7 +40,7 @@ struct SdlHostState {
   bool input_scheduled = false;  // a key was scheduled: Idle must reach its time
   pc::MachineNs last_pump_ns = -kPumpIntervalNs;
   std::array<bool, SDL_NUM_SCANCODES> held{};      // keys whose make code went to the PC
-  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter, the player's)
+  std::array<bool, SDL_NUM_SCANCODES> host_keys{}; // keys the host took (F11, F12, Alt+Enter, M, the player's)
   pc::MachineNs last_line_ns = -kLineIntervalNs;
 };
 SdlHostState sdl;
@@ -81,10 +81,11 @@ std::optional<PlayerKey> PlayerKeyFor(const SDL_Keysym& key) {
 void OnKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode s = key.keysym.scancode;
   const bool alt_enter = (key.keysym.mod & KMOD_ALT) && (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER);
-  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12) {
+  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12 || s == SDL_SCANCODE_M) {
     sdl.host_keys[s] = true;
     if (key.repeat) return;
     if (s == SDL_SCANCODE_F12) SaveWindowScreenshot();
+    else if (s == SDL_SCANCODE_M) FlashWindowNote(ToggleMute() ? "sound muted (M)" : "sound on");
     else ToggleFullscreen();
     return;
   }
@@ -259,13 +260,24 @@ bool StartSdlHost(const Options& options, std::string* error) {
     *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
+  // What was asked for and did not answer, named: a DISPLAY with no X server behind it.
+  const auto no_server = [&](const std::string& why) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (driver_named) return why;
+    if (display) {
+      return "no X server answers at DISPLAY=" + std::string(display) +
+             (wayland ? " nor a Wayland compositor at WAYLAND_DISPLAY=" + std::string(wayland) : "") + "; " + why;
+    }
+    return "no Wayland compositor answers at WAYLAND_DISPLAY=" + std::string(wayland ? wayland : "") + "; " + why;
+  };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *error = SDL_GetError();
+    *error = no_server(SDL_GetError());
     return false;
   }
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (!driver_named && (driver == "offscreen" || driver == "dummy")) {
-    *error = "SDL found only its " + driver + " video driver";
+    *error = no_server("SDL found only its " + driver + " video driver");
     SDL_Quit();
     return false;
   }
@@ -273,7 +285,7 @@ bool StartSdlHost(const Options& options, std::string* error) {
     SDL_Quit();
     return false;
   }
-  StartSdlAudio();
+  StartSdlAudio(options.volume_percent);
   sdl = SdlHostState{};
   StartPlayer(!options.record_path.empty(), PlayerHooks{[](bool paused) {
                 if (paused) {

@@ -4,21 +4,28 @@
 #include <SDL_ttf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
-#include "host/enlarge.h"
+#include "host/nearest_scale.h"
+#include "host/pictures_folder.h"
 #include "host/png_writer.h"
+#include "host/scan_change.h"
 #include "host/sdl/display_layout.h"
+#include "host/sdl/window_manager.h"
 #include "host/wall_clock.h"
 #include "pc/vga.h"
 
 namespace {
 
 constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
+constexpr const char* kTitle = "moltra";
+constexpr pc::MachineNs kNoteNs = 3000000000;  // how long a note stays in the title
 constexpr int kFallbackRefreshHz = 60;
 // F12 pictures: 1600x1200 is the scan-out at exactly 5x3, so every pixel keeps its shape.
 constexpr int kShotScaleX = 5, kShotScaleY = 3;
@@ -32,6 +39,7 @@ struct WindowState {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* prescaled = nullptr;   // the scan-out at whole multiples
   int prescaled_width = 0, prescaled_height = 0;
+  NearestMap prescale_map;            // the scan-out to the texture's size
   bool shown = false;
   bool fullscreen_at_start = false;
   bool pending = false;               // latest is not what is on screen
@@ -39,6 +47,12 @@ struct WindowState {
   std::vector<uint32_t> on_screen = std::vector<uint32_t>(kFramePixels);
   pc::MachineNs refresh_ns = 1000000000 / kFallbackRefreshHz;
   pc::MachineNs next_present = 0;
+  bool covering = false;            // full screen made by the window itself (no window manager)
+  SDL_Rect windowed{};              // where the window was before
+  std::string line;                 // the player's line, as last given
+  bool line_fresh = false;
+  std::string note;                 // said after the line until note_until (F12's file, M)
+  pc::MachineNs note_until = 0;
   std::string title;
   std::string overlay;        // the line over the picture; empty: none
   bool ttf = false;
@@ -47,7 +61,28 @@ struct WindowState {
 };
 WindowState w;
 
-bool Fullscreen() { return w.window && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Fullscreen() {
+  return w.window && (w.covering || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+}
+
+// Without a window manager: the window itself made borderless and as large as
+// its display, and put back where and as large as it was.
+void CoverDisplay(bool cover) {
+  if (cover) {
+    SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+    SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &display);
+    SDL_SetWindowBordered(w.window, SDL_FALSE);
+    SDL_SetWindowPosition(w.window, display.x, display.y);
+    SDL_SetWindowSize(w.window, display.w, display.h);
+  } else {
+    SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+    SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+    SDL_SetWindowBordered(w.window, SDL_TRUE);
+  }
+  w.covering = cover;
+}
 
 void DrawOverlay(int output_height) {
   if (w.overlay.empty() || !w.ttf) return;
@@ -73,30 +108,7 @@ void DrawOverlay(int output_height) {
   SDL_DestroyTexture(texture);
 }
 
-// What the scan-out reads, as it was at the last frame scanned: while it stays
-// the same (a show that waits) the frame is the one already taken.
-struct ScannedVga {
-  bool valid = false;
-  std::array<uint8_t, 65536> memory{};
-  std::array<uint8_t, 768> dac{};
-  uint8_t max_scan_line = 0, pel_mask = 0, mode = 0;
-};
 ScannedVga scanned;
-
-bool VgaChangedSinceScan() {
-  const pc::VgaState& vga = pc::Vga();
-  if (scanned.valid && scanned.mode == vga.mode && scanned.pel_mask == vga.pel_mask &&
-      scanned.max_scan_line == vga.crtc[9] && scanned.dac == vga.dac && scanned.memory == vga.memory) {
-    return false;
-  }
-  scanned.valid = true;
-  scanned.memory = vga.memory;
-  scanned.dac = vga.dac;
-  scanned.max_scan_line = vga.crtc[9];
-  scanned.pel_mask = vga.pel_mask;
-  scanned.mode = vga.mode;
-  return true;
-}
 
 void ReadRefreshRate() {
   SDL_DisplayMode mode{};
@@ -114,6 +126,23 @@ void Show() {
   w.pending = true;
 }
 
+// True when the renderer draws with OpenGL and that OpenGL is Mesa's software
+// rasteriser (llvmpipe, softpipe, swrast), as in virtual machines and remote desktops.
+bool SoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;  // GL_RENDERER
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (gl.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // The texture of the whole-multiple enlargement, made again when the window's
 // size changes it.
 void MatchPrescaled(const DisplayLayout& layout) {
@@ -125,6 +154,7 @@ void MatchPrescaled(const DisplayLayout& layout) {
                                   layout.prescale_width, layout.prescale_height);
   w.prescaled_width = layout.prescale_width;
   w.prescaled_height = layout.prescale_height;
+  w.prescale_map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, layout.prescale_width, layout.prescale_height);
   if (w.prescaled) SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
 }
 
@@ -145,8 +175,7 @@ void Present() {
     ScheduleNextPresent();  // try again then, not at once
     return;
   }
-  Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, layout.prescale_width / pc::kScanWidth,
-          layout.prescale_height / pc::kScanLines, static_cast<uint32_t*>(pixels), pitch);
+  ScaleNearest(w.prescale_map, w.latest.data(), pc::kScanWidth * 4, static_cast<uint32_t*>(pixels), pitch);
   SDL_UnlockTexture(w.prescaled);
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
@@ -160,28 +189,39 @@ void Present() {
   ScheduleNextPresent();
 }
 
-std::string FreeScreenshotName() {
+// The first free moltra-NNNN.png in the desktop's Pictures folder, or in the
+// current folder where there is none.
+std::string FreeScreenshotPath() {
+  std::error_code ec;
+  std::string folder = PicturesFolder();
+  if (folder.empty()) folder = std::filesystem::current_path(ec).string();
   char name[32];
   struct stat st;
   for (int n = 1;; ++n) {
     std::snprintf(name, sizeof name, "moltra-%04d.png", n);
-    if (stat(name, &st) != 0) return name;
+    std::string path = folder + "/" + name;
+    if (lstat(path.c_str(), &st) != 0) return path;
   }
 }
 
 }  // namespace
 
 bool OpenWindow(const Options& options, std::string* error) {
-  int scale = options.scale;
-  if (scale == 0) {
-    SDL_Rect bounds{};
-    scale = SDL_GetDisplayUsableBounds(0, &bounds) == 0 ? DefaultWindowScale(bounds.w, bounds.h)
-                                                        : kDefaultWindowScale;
+  int scale = options.scale == 0 ? kDefaultWindowScale : options.scale;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+    const int fitting = FittingWindowScale(scale, bounds.w, bounds.h);
+    if (options.scale != 0 && fitting != scale) {
+      std::cerr << "moltra: --scale " << scale << " (" << scale * kWindowUnitWidth << "x" << scale * kWindowUnitHeight
+                << ") does not fit the desktop's " << bounds.w << "x" << bounds.h << "; --scale " << fitting << " ("
+                << fitting * kWindowUnitWidth << "x" << fitting * kWindowUnitHeight << ") instead\n";
+    }
+    scale = fitting;
   }
   w = WindowState{};
   w.fullscreen_at_start = options.fullscreen;
   w.ttf = TTF_Init() == 0;  // without it the line is only the title
-  w.window = SDL_CreateWindow("moltra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
+  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
                               scale * kWindowUnitHeight,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w.window) {
@@ -190,7 +230,17 @@ bool OpenWindow(const Options& options, std::string* error) {
   }
   SDL_SetWindowMinimumSize(w.window, kWindowUnitWidth, kWindowUnitHeight);
   w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  if (w.renderer && SoftwareOpenGl(w.renderer)) {
+    // An OpenGL that rasterises on the processor costs several times what SDL's
+    // own software renderer does for the same picture: use that, and let it write
+    // to the window directly rather than through a texture of that same OpenGL.
+    SDL_DestroyRenderer(w.renderer);
+    w.renderer = nullptr;
+  }
+  if (!w.renderer) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!w.renderer) {
     *error = SDL_GetError();
     CloseWindow();
@@ -214,7 +264,7 @@ void WindowDisplayFrame() {
     if (pc::Vga().mode != 0x13) return;  // the text screen is the terminal
     Show();
   }
-  if (!VgaChangedSinceScan()) return;
+  if (!VgaChangedSinceScan(&scanned)) return;
   pc::ScanOutFrame(w.latest.data());
   if (!w.pending) w.pending = std::memcmp(w.latest.data(), w.on_screen.data(), kFramePixels * 4) != 0;
 }
@@ -236,13 +286,18 @@ void RedrawWindow() {
   ReadRefreshRate();
 }
 
-void ShowWindowLine(const std::string& line, bool fresh) {
+void ShowWindowLine(const std::string& player_line, bool fresh) {
   if (!w.window) return;
+  w.line = player_line;
+  w.line_fresh = fresh;
+  std::string line = player_line.empty() ? kTitle : player_line;
+  const bool noted = WallClockNow() < w.note_until;
+  if (noted) line += " - " + w.note;
   if (line != w.title) {
     w.title = line;
     SDL_SetWindowTitle(w.window, line.c_str());
   }
-  const std::string overlay = fresh && Fullscreen() ? line : "";
+  const std::string overlay = (fresh || noted) && Fullscreen() ? line : "";
   if (overlay != w.overlay) {
     w.overlay = overlay;
     if (w.shown) w.pending = true;
@@ -250,21 +305,33 @@ void ShowWindowLine(const std::string& line, bool fresh) {
 }
 
 void ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = Fullscreen();
+  if (w.covering || (!full && WithoutWindowManager(w.window))) {
+    CoverDisplay(!full);
+  } else {
+    SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   RedrawWindow();
+}
+
+void FlashWindowNote(const std::string& note) {
+  w.note = note;
+  w.note_until = WallClockNow() + kNoteNs;
+  ShowWindowLine(w.line, w.line_fresh);
 }
 
 void SaveWindowScreenshot() {
   const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
-  Enlarge(w.latest.data(), pc::kScanWidth, pc::kScanLines, pc::kScanWidth * 4, kShotScaleX, kShotScaleY, shot.data(),
-          width * 4);
-  std::string name = FreeScreenshotName(), error;
-  if (WriteRgbPng(name, shot.data(), width, height, &error)) {
-    std::cerr << "moltra: saved " << name << '\n';
+  ScaleNearest(MakeNearestMap(pc::kScanWidth, pc::kScanLines, width, height), w.latest.data(), pc::kScanWidth * 4,
+               shot.data(), width * 4);
+  std::string path = FreeScreenshotPath(), error;
+  if (WriteRgbPng(path, shot.data(), width, height, &error)) {
+    std::cerr << "moltra: saved " << path << '\n';
+    FlashWindowNote("saved " + path);
   } else {
     std::cerr << "moltra: screenshot: " << error << '\n';
+    FlashWindowNote("screenshot not saved: " + error);
   }
 }

@@ -28,5 +28,11 @@ void RedrawWindow();
 void ShowWindowLine(const std::string& line, bool fresh);
 
 void ToggleFullscreen();
-// Writes what is shown, 1600x1200, to the first free moltra-NNNN.png and prints its name.
+// The line says `note` after it for a few seconds ("... - sound muted"), in the
+// title and, in full screen, over the picture; the line shown next after that
+// time is without it.
+void FlashWindowNote(const std::string& note);
+// Writes what is shown, 1600x1200, to the first free moltra-NNNN.png in the
+// desktop's Pictures folder (else the current folder), and says its whole path on
+// standard error and in the title.
 void SaveWindowScreenshot();

@@ -4,33 +4,29 @@
 // exit code. The show's waiting loops reach the host's pace hook, which sleeps with
 // emscripten_sleep: Asyncify unwinds the WebAssembly stack and gives the browser its
 // event loop back until the page's clock (performance.now()) reaches the machine
-// time due. What the page sends (keys, pause, seek, stop) waits in a queue on the
-// JavaScript side and is taken here between sleeps, never by calling into the
-// module while it sleeps.
-//
-// Seeking is a replay: the run starts over from power-on with the same seed, time
-// of day and the keys typed in the set-up screens at their machine times, unpaced,
-// without sound or pictures, to the machine time asked for; a host event at that
-// time ends the replay, so what is shown there is the machine's state at exactly
-// that time, as --screenshot takes it.
+// time due. What the page sends (keys, the player's controls, stop) waits in a
+// queue on the JavaScript side and is taken here between sleeps, never by calling
+// into the module while it sleeps. Pause, seeks and scene jumps are the shared
+// player's and seeking's (host/player.cpp, host/seek.cpp), as in the window.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "control/show_state.h"
 #include "control/program.h"
+#include "host/journal.h"
 #include "host/keys.h"
 #include "host/options.h"
+#include "host/player.h"
+#include "host/scan_change.h"
+#include "host/seek.h"
 #include "host/text_screen_ansi.h"
-#include "kit/player.h"
+#include "host/wall_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
@@ -53,7 +49,12 @@ EM_JS(int, JsAudioOpen, (int rate_hz, int channels, int bits), {
 EM_JS(void, JsAudioWrite, (const void* samples, int bytes), { Module.host.audioWrite(samples, bytes); });
 EM_JS(void, JsAudioClose, (), { Module.host.audioClose(); });
 EM_JS(double, JsAudioLatencyMs, (), { return Module.host.audioLatencyMs(); });
-EM_JS(void, JsState, (int state, double show_seconds), { Module.host.state(state, show_seconds); });
+EM_JS(void, JsState, (int state, double seconds, const char* line), {
+  Module.host.state(state, seconds, UTF8ToString(line));
+});
+EM_JS(void, JsScene, (const char* name, double begin_seconds, double end_seconds), {
+  Module.host.scene(UTF8ToString(name), begin_seconds, end_seconds);
+});
 // The browser's event loop once round, without a timer's 4 ms: a message to itself.
 EM_ASYNC_JS(void, JsYield, (), { await Module.host.yieldOnce(); });
 
@@ -69,88 +70,78 @@ constexpr double kYieldEveryMs = 25;                 // unpaced, the page still 
 // sound is queued 40 ms ahead, the display refreshes every 16 ms or so.
 constexpr pc::MachineNs kAheadNs = 14 * kMsNs;
 
-// What the page sends (JsNextInput).
-enum Input { kNone = 0, kKeyDown = 1, kKeyUp = 2, kPause = 3, kResume = 4, kSeek = 5, kStop = 6 };
+// What the page sends (JsNextInput); a player key's value is its PlayerKey.
+enum Input { kNone = 0, kKeyDown = 1, kKeyUp = 2, kPlayerKey = 3, kSeek = 5, kStop = 6 };
 // What the page is told (JsState).
 enum State { kPlaying = 1, kPaused = 2, kSeeking = 3 };
 
-// Thrown to start the run over for a seek back; only moltra_run catches it.
-struct Restart {};
-
-struct SetupKey {
-  pc::MachineNs at;
-  uint16_t key;
-};
-
 struct WebHost {
-  // Settings of the run (moltra_configure).
-  bool fast = false;           // unpaced, for tests: machine time as fast as it computes
-  bool setup_screens = true;   // the kit's set-up screens in the page
-  bool paused = false;
-  pc::MachineNs start_at = 0;  // the first seek, from power-on
-  // The page's clock: machine time t is due at origin_ms + t.
-  double origin_ms = 0;
+  bool fast = false;          // unpaced, for tests: machine time as fast as it computes
+  bool setup_screens = true;  // the kit's set-up screens in the page
+  bool pause_at_start = false;
+  double origin_ms = 0;       // the page's clock at machine time 0
   double last_yield_ms = 0;
-  double paused_since_ms = 0;
-  // Seeking.
-  pc::MachineNs seek_to = -1;  // replaying up to this machine time
-  pc::MachineNs restart_to = -1;
-  pc::MachineNs show_offset = 0;  // machine time the set-up screens took
-  std::vector<SetupKey> setup_keys;  // typed in the set-up screens, for a replay
-  size_t setup_replayed = 0;
-  bool setup_typed_live = true;  // keys come from the page (not a replay)
-  std::deque<uint16_t> typed;    // keys for the set-up screens, as the BIOS gives them
+  bool scenes_told = false;
+  std::deque<uint16_t> typed;  // keys for the set-up screens, as the BIOS gives them
+  bool setup_up = false;       // the set-up screens are shown
   bool input_scheduled = false;
-  bool setup_up = false;  // the set-up screens are shown
   bool audio_open = false;
   bool frame_pending = false;  // a retrace since the last scan-out
+  ScannedVga scanned;          // what the last one read
   std::vector<uint32_t> frame = std::vector<uint32_t>(pc::kScanWidth * pc::kScanLines);
 };
 WebHost web;
 
-bool Replaying() { return web.seek_to >= 0; }
-
-double MachineToMs(pc::MachineNs t) { return static_cast<double>(t) / kMsNs; }
-pc::MachineNs PageClockNow() { return static_cast<pc::MachineNs>((JsNowMs() - web.origin_ms) * kMsNs); }
+double PageMs() { return JsNowMs(); }
+pc::MachineNs PageNs() { return static_cast<pc::MachineNs>(PageMs() * kMsNs); }
 
 void ShowFrame() {
   pc::ScanOutFrame(web.frame.data(), pc::PixelLayout::kRgbaBytes);
   JsFrame(web.frame.data(), pc::kScanWidth, pc::kScanLines);
 }
 
-void TellState() {
-  const int state = Replaying() ? kSeeking : web.paused ? kPaused : kPlaying;
-  JsState(state, static_cast<double>(pc::Now() - web.show_offset) / 1e9);
+// The latest display frame is scanned out only when the page may draw it: before
+// the module gives the browser its event loop.
+void ShowPendingFrame() {
+  if (!web.frame_pending) return;
+  web.frame_pending = false;
+  if (VgaChangedSinceScan(&web.scanned)) ShowFrame();
 }
 
-// A seek to show time s (seconds after the set-up screens). Forward it runs on
-// from here; back, the run starts over.
-void SeekTo(double show_seconds) {
-  const pc::MachineNs t = web.show_offset + static_cast<pc::MachineNs>(std::llround(show_seconds * 1e9));
-  if (t >= pc::Now()) {
-    web.seek_to = t;
-    TellState();
-  } else {
-    web.restart_to = t;
+void TellState() {
+  const int state = Seeking() ? kSeeking : PlayerPaused() ? kPaused : kPlaying;
+  const pc::MachineNs at = Seeking() ? SeekTarget() : pc::Now();
+  JsState(state, static_cast<double>(at) / 1e9, PlayerLine(MonotonicNow()).c_str());
+}
+
+// The scenes for the page's timeline, once the run has learned them.
+void TellScenes() {
+  if (web.scenes_told || !RunKnown()) return;
+  web.scenes_told = true;
+  const std::vector<SceneStart>& scenes = SceneStarts();
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    const pc::MachineNs end = i + 1 < scenes.size() ? scenes[i + 1].at : RunEnd();
+    JsScene(scenes[i].name.c_str(), static_cast<double>(scenes[i].at) / 1e9, static_cast<double>(end) / 1e9);
   }
 }
 
 void SendKey(const std::string& name, int ascii, bool release) {
   const uint16_t code = ScanCodeForName(name);
   if (code == 0) return;
+  web.input_scheduled = true;
   if (web.setup_up) {
     // While the set-up screens are up they take the keys, as the BIOS reports them.
-    if (!release && web.setup_typed_live) web.typed.push_back(static_cast<uint16_t>((code & 0xFF) << 8 | (ascii & 0xFF)));
-    web.input_scheduled = true;
+    if (!release) web.typed.push_back(static_cast<uint16_t>((code & 0xFF) << 8 | (ascii & 0xFF)));
     return;
   }
-  const pc::MachineNs t = web.fast ? pc::Now() : std::max(pc::Now(), PageClockNow());
-  if (code > 0xFF) pc::KeyboardSchedule(t, 0xE0);
-  pc::KeyboardSchedule(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
-  web.input_scheduled = true;
+  // Paused or seeking, the show does not look at its keys: Esc ends the run at once.
+  if (code == 0x01 && !release && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) pc::DosTerminate(0);
+  const pc::MachineNs t = web.fast || PlayerPaused() || Seeking() ? pc::Now() : std::max(pc::Now(), WallClockNow());
+  if (code > 0xFF) SendHostKeyByte(t, 0xE0);
+  SendHostKeyByte(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
 }
 
-// Takes what the page sent since the last look.
+// Takes what the page sent since the last look. A seek back unwinds from here.
 void TakeInput() {
   char name[32];
   double value = 0;
@@ -160,24 +151,15 @@ void TakeInput() {
     switch (input) {
       case kKeyDown:
       case kKeyUp:
-        if (!Replaying()) SendKey(name, static_cast<int>(value), input == kKeyUp);
+        SendKey(name, static_cast<int>(value), input == kKeyUp);
         break;
-      case kPause:
-        if (!web.paused) {
-          web.paused = true;
-          web.paused_since_ms = JsNowMs();
-          TellState();
-        }
-        break;
-      case kResume:
-        if (web.paused) {
-          web.paused = false;
-          web.origin_ms += JsNowMs() - web.paused_since_ms;
-          TellState();
-        }
+      case kPlayerKey:
+        PlayerPress(static_cast<PlayerKey>(static_cast<int>(value)), MonotonicNow());
+        TellState();
         break;
       case kSeek:
-        SeekTo(value);
+        SeekTo(static_cast<pc::MachineNs>(std::llround(value * 1e9)));
+        TellState();
         break;
       case kStop:
         if (!pc::DosTerminating()) pc::DosTerminate(0);
@@ -186,28 +168,19 @@ void TakeInput() {
         break;
     }
   }
-  if (web.restart_to >= 0) throw Restart{};
-}
-
-// The latest display frame is scanned out only when the page may draw it: before
-// the module gives the browser its event loop.
-void ShowPendingFrame() {
-  if (!web.frame_pending) return;
-  web.frame_pending = false;
-  ShowFrame();
 }
 
 void Yield() {
   ShowPendingFrame();
   JsYield();
-  web.last_yield_ms = JsNowMs();
+  web.last_yield_ms = PageMs();
 }
 
 // Idle(): sleeps until the page's clock reaches target; returns earlier, at the
-// time reached, when a key was scheduled.
+// time reached, when a key was scheduled. While paused machine time stands here.
 pc::MachineNs Pace(pc::MachineNs target) {
-  if (Replaying() || web.fast) {
-    if (JsNowMs() - web.last_yield_ms >= kYieldEveryMs) {
+  if (web.fast) {
+    if (PageMs() - web.last_yield_ms >= kYieldEveryMs) {
       Yield();
       TakeInput();
     }
@@ -215,63 +188,48 @@ pc::MachineNs Pace(pc::MachineNs target) {
   }
   for (;;) {
     TakeInput();
-    if (web.input_scheduled) {
-      web.input_scheduled = false;
-      if (!web.paused) return std::clamp(PageClockNow(), pc::Now(), target);
-    }
-    if (Replaying()) return target;  // a seek forward
-    if (web.paused) {
+    if (Seeking()) return target;  // a seek began: its own pacing takes over
+    if (PlayerPaused()) {
       ShowPendingFrame();
       emscripten_sleep(20);
+      web.last_yield_ms = PageMs();
+      DelayWallClock(WallClockNow() - pc::Now());
       continue;
     }
-    const pc::MachineNs now = PageClockNow();
-    if (now - target > kMaxLagNs) web.origin_ms += MachineToMs(now - target);
+    if (web.input_scheduled) {
+      web.input_scheduled = false;
+      return std::clamp(WallClockNow(), pc::Now(), target);
+    }
+    const pc::MachineNs now = WallClockNow();
+    if (now - target > kMaxLagNs) DelayWallClock(now - target);
     if (now + kAheadNs >= target) return target;
     ShowPendingFrame();
     emscripten_sleep(static_cast<unsigned>(std::clamp<pc::MachineNs>((target - now) / kMsNs, 1, 50)));
-    web.last_yield_ms = JsNowMs();
+    web.last_yield_ms = PageMs();
   }
 }
 
 // After every event: port accesses move machine time without Idle(), so a palette
 // loop waits here for the page's clock too.
 void Poll() {
-  if (Replaying() || web.fast || web.paused) {
-    if (JsNowMs() - web.last_yield_ms >= kYieldEveryMs) {
-      Yield();
-      TakeInput();
-    }
-    if (!web.paused) return;
+  if (web.fast) {
+    Pace(pc::Now());
+    return;
   }
+  if (!web.scenes_told) TellScenes();
   Pace(pc::Now());
 }
 
-// The end of a replay is a host event at its time.
-pc::MachineNs NextHostEvent() { return Replaying() ? web.seek_to : pc::kNever; }
-
-void RunHostEvents(pc::MachineNs t) {
-  if (!Replaying() || t < web.seek_to) return;
-  web.seek_to = -1;
-  web.origin_ms = JsNowMs() - MachineToMs(t);
-  if (web.paused) web.paused_since_ms = JsNowMs();
-  ShowFrame();
-  TellState();
-}
-
-void DisplayFrame() {
-  if (!Replaying()) web.frame_pending = true;
-}
+void DisplayFrame() { web.frame_pending = true; }
 
 void AudioWrite(const void* samples, size_t bytes) {
-  if (web.audio_open && !Replaying() && !web.fast) JsAudioWrite(samples, static_cast<int>(bytes));
+  if (web.audio_open && !web.fast) JsAudioWrite(samples, static_cast<int>(bytes));
 }
 
 pc::MachineNs AudioLead() { return static_cast<pc::MachineNs>(JsAudioLatencyMs() * kMsNs) + kQueueAheadNs; }
 
 // The set-up screens as the page's text screen.
 void ShowTextScreen(const uint16_t* cells, int columns, int rows) {
-  if (Replaying()) return;
   std::string text;
   std::vector<uint8_t> attributes(static_cast<size_t>(columns * rows));
   for (int i = 0; i < columns * rows; ++i) {
@@ -282,25 +240,10 @@ void ShowTextScreen(const uint16_t* cells, int columns, int rows) {
 }
 
 uint16_t NextSetupKey() {
-  if (!web.setup_typed_live) {
-    if (web.setup_replayed < web.setup_keys.size() && web.setup_keys[web.setup_replayed].at <= pc::Now()) {
-      return web.setup_keys[web.setup_replayed++].key;
-    }
-    return 0;
-  }
   if (web.typed.empty()) return 0;
   const uint16_t key = web.typed.front();
   web.typed.pop_front();
-  web.setup_keys.push_back({pc::Now(), key});
   return key;
-}
-
-void EndSetupScreens() {
-  web.setup_up = false;
-  web.show_offset = pc::Now();
-  web.typed.clear();
-  if (!Replaying()) JsTextScreenEnd();
-  TellState();
 }
 
 void InstallHooks() {
@@ -308,15 +251,9 @@ void InstallHooks() {
   host = pc::HostHooks{};
   host.pace = Pace;
   host.poll = Poll;
-  host.next_event = NextHostEvent;
-  host.run_until = RunHostEvents;
   host.display_frame = DisplayFrame;
-  host.console_line = [](std::string_view line) {
-    if (!Replaying()) JsConsoleLine(std::string(line).c_str());
-  };
-  host.trace = [](std::string_view json) {
-    if (!Replaying()) JsTrace(std::string(json).c_str());
-  };
+  host.console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
+  host.trace = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
   host.audio_outputs = [] {
     return JsAudioAvailable() ? std::vector<std::string>{"Web Audio"} : std::vector<std::string>{};
   };
@@ -330,53 +267,63 @@ void InstallHooks() {
     web.audio_open = false;
   };
   host.audio_lead = AudioLead;
-  // A replay passes through the set-up screens with the keys typed the first time.
   host.has_terminal = [] { return web.setup_screens; };
   host.terminal_begin = [] { web.setup_up = true; };
   host.terminal_key = NextSetupKey;
   host.terminal_show = ShowTextScreen;
-  host.terminal_end = EndSetupScreens;
+  host.terminal_end = [] {
+    web.setup_up = false;
+    web.typed.clear();
+    JsTextScreenEnd();
+    TellState();
+  };
 }
 
-// One run from power-on; throws Restart for a seek back.
-int RunOnce(const Options& options, int time_of_day_s) {
-  pc::MachineConfig config;
-  config.free_memory_kb = options.memory_kb;
-  config.time_of_day_s = time_of_day_s;
-  config.random_seed = options.seed;
-  pc::PowerOn(config);
-  show::show_state = show::ShowState{};
-  InstallHooks();
-  for (const ScriptedKey& key : options.keys) pc::KeyboardScheduleKey(key.at_ns, key.hold_ns, key.code);
-  web.origin_ms = JsNowMs();
-  web.last_yield_ms = web.origin_ms;
-  web.input_scheduled = false;
-  web.setup_replayed = 0;
-  web.show_offset = 0;
-  if (web.seek_to == 0) web.seek_to = -1;
-  TellState();
-  return pc::RunProgram(show::ProgramEntry);
+SeekHostHooks PageSeekHooks() {
+  SeekHostHooks hooks;
+  hooks.began = [] {
+    if (web.audio_open) JsAudioClose();  // what is queued belongs to where the seek left
+    TellState();
+  };
+  hooks.landed = [] {
+    TellScenes();
+    if (web.pause_at_start && !PlayerPaused()) {
+      web.pause_at_start = false;
+      PlayerPress(PlayerKey::kPause, MonotonicNow());
+    }
+    TellState();
+  };
+  hooks.pump = [] {
+    Yield();
+    TakeInput();
+  };
+  return hooks;
 }
 
 }  // namespace
 
+// The page's clock as the hosts' wall clock (host/wall_clock.h).
+void StartWallClock() { web.origin_ms = PageMs(); }
+pc::MachineNs WallClockNow() { return static_cast<pc::MachineNs>((PageMs() - web.origin_ms) * kMsNs); }
+void DelayWallClock(pc::MachineNs ns) { web.origin_ms += static_cast<double>(ns) / kMsNs; }
+pc::MachineNs MonotonicNow() { return PageNs(); }
+
 extern "C" {
 
 // How the next run plays: unpaced (for tests), with or without the set-up screens,
-// from a show time, paused.
-EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, double start_seconds, int paused) {
+// paused once it is where the command line's --start puts it.
+EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paused) {
   web = WebHost{};
   web.fast = fast != 0;
   web.setup_screens = setup_screens != 0;
-  web.start_at = static_cast<pc::MachineNs>(std::llround(std::max(0.0, start_seconds) * 1e9));
-  web.paused = paused != 0;
+  web.pause_at_start = paused != 0;
 }
 
 // Plays the show with a command line of the shared options (one a line); returns the
 // exit code, or 64 with the message on the page's console for a bad option.
 EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   std::vector<std::string> words{"moltra"};
-  std::string rest = command_line;
+  const std::string rest = command_line;
   for (size_t start = 0; start < rest.size();) {
     size_t end = rest.find('\n', start);
     if (end == std::string::npos) end = rest.size();
@@ -391,23 +338,30 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
     JsConsoleLine(("moltra: " + error).c_str());
     return 64;
   }
-  const int time_of_day_s = options.time_of_day_s.value_or(0);
-  web.seek_to = web.start_at > 0 ? web.start_at : -1;
-  if (web.start_at > 0) web.setup_screens = false;  // a moment of the show: no set-up screens
-  if (web.paused) web.paused_since_ms = JsNowMs();
-  for (;;) {
-    try {
-      const int code = RunOnce(options, time_of_day_s);
-      kit::PlayerClose();
-      pc::Host() = pc::HostHooks{};
-      return code;
-    } catch (const Restart&) {
-      kit::PlayerClose();
-      web.seek_to = web.restart_to;
-      web.restart_to = -1;
-      web.setup_typed_live = false;  // the replay takes the keys typed the first time
-    }
-  }
+  pc::MachineConfig config;
+  config.free_memory_kb = options.memory_kb;
+  config.time_of_day_s = options.time_of_day_s.value_or(0);
+  config.random_seed = options.seed;
+  show::ResetProgram();
+  pc::PowerOn(config);
+  InstallHooks();
+  ResetJournal();
+  JournalScriptedKeys(options.keys);  // and schedules them
+  StartWallClock();
+  web.last_yield_ms = PageMs();
+  StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
+  SeekOptions seek_options;
+  // The timeline and the scene jumps; the fast mode (tests) has no use for them.
+  seek_options.learn_run = !web.fast;
+  seek_options.start = options.start;
+  seek_options.end = options.end;
+  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, PageSeekHooks());
+  TellState();
+  const int exit_code = RunSeekable();
+  EndSeeking();
+  show::ResetProgram();
+  pc::Host() = pc::HostHooks{};
+  return exit_code;
 }
 
 }  // extern "C"

@@ -59,14 +59,7 @@
   let setupPending = false;  // the run begins with the set-up screens  // [{name, begin, end}] in show seconds
 
   function sceneLabel(name) {
-    return name.replace(/^Run/, '');
-  }
-  function startSeconds() {
-    if (startParam === null || startParam === '') return 0;
-    const scene = timeline.find((s) => sceneLabel(s.name).toLowerCase() === startParam.toLowerCase());
-    if (scene) return scene.begin;
-    const v = Number(startParam);
-    return Number.isFinite(v) && v >= 0 ? Math.round(v * 1000) / 1000 : NaN;
+    return name.replace(/^Run/, '').replace(/^./, (c) => c.toUpperCase());
   }
 
   // ---------------------------------------------------------------- the picture
@@ -315,7 +308,17 @@
 
   // ---------------------------------------------------------------- input for the module
   const inputs = [];  // [kind, name, value]
-  const INPUT = {keyDown: 1, keyUp: 2, pause: 3, resume: 4, seek: 5, stop: 6};
+  const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6};
+  // The shared player's keys (host/player.h).
+  const PLAYER = {pause: 0, step: 1, back: 2, forward: 3, backLong: 4, forwardLong: 5, previousScene: 6,
+                  nextScene: 7, firstScene: 8};
+  // A key pressed before the run has learned its scenes waits for that moment.
+  let waitingPlayerKey = null;
+  function player(key) {
+    if (!showing()) return;
+    if ($('play').disabled) waitingPlayerKey = key;
+    else send(INPUT.playerKey, '', key);
+  }
   function send(kind, name = '', value = 0) {
     inputs.push([kind, name, value]);
   }
@@ -354,21 +357,28 @@
   function showing() {
     return ['playing', 'paused', 'seeking'].includes(page.state);
   }
-  // The page's own keys during the show; they never reach the emulated PC.
+  // The player's keys during the show, as in the window, and F for full screen;
+  // they never reach the emulated PC.
   function hostKey(e) {
     if (!showing()) return false;
     switch (e.code) {
-      case 'Space': togglePause(); return true;
-      case 'ArrowLeft': seekBy(-5); return true;
-      case 'ArrowRight': seekBy(5); return true;
-      case 'PageUp': jumpScene(-1); return true;
-      case 'PageDown': jumpScene(1); return true;
-      case 'KeyF': toggleFullscreen(); return true;
+      case 'Space': if (!e.repeat) player(PLAYER.pause); return true;
+      case 'Period': player(PLAYER.step); return true;
+      case 'ArrowLeft': player(e.shiftKey ? PLAYER.backLong : PLAYER.back); return true;
+      case 'ArrowRight': player(e.shiftKey ? PLAYER.forwardLong : PLAYER.forward); return true;
+      case 'PageUp': player(PLAYER.previousScene); return true;
+      case 'PageDown': player(PLAYER.nextScene); return true;
+      case 'Home': player(PLAYER.firstScene); return true;
+      case 'KeyF': if (!e.repeat) toggleFullscreen(); return true;
       default: return false;
     }
   }
   window.addEventListener('keydown', (e) => {
     if (e.ctrlKey || e.metaKey || e.altKey) return;
+    if (e.shiftKey && (e.code === 'ArrowLeft' || e.code === 'ArrowRight') && hostKey(e)) {
+      e.preventDefault();
+      return;
+    }
     if (!running()) {
       if ((e.code === 'Enter' || e.code === 'Space') && !$('start').hidden) {
         e.preventDefault();
@@ -405,74 +415,62 @@
   }
 
   // ---------------------------------------------------------------- player controls
-  let stateAt = 0, stateShowTime = 0;
-  function currentShowTime() {
-    if (page.state === 'playing') return stateShowTime + (performance.now() - stateAt) / 1000;
-    return stateShowTime;
+  let stateAt = 0, stateTime = 0;
+  function currentTime() {
+    if (page.state === 'playing') return stateTime + (performance.now() - stateAt) / 1000;
+    return stateTime;
   }
   function formatTime(s) {
     const m = Math.floor(s / 60);
-    return `${m}:${(s - m * 60).toFixed(1).padStart(4, '0')}`;
+    return `${m}:${(Math.floor(s * 10) / 10 - m * 60).toFixed(1).padStart(4, '0')}`;
   }
   function showLength() {
-    return timeline.length ? timeline[timeline.length - 1].end : 180;
+    return timeline.length ? timeline[timeline.length - 1].end : 0;
   }
   // The clock and the timeline's cursor change the page only when what they show
   // changes (a tenth of a second, a pixel): each change costs the page a layout.
   let shownTime = '', shownCursor = -1;
   function updateTime() {
     if (!showing()) return;
-    const t = Math.max(0, currentShowTime());
+    const t = Math.max(0, currentTime());
     page.showTime = t;
-    const text = formatTime(t);
+    const text = formatTime(t) + (showLength() ? ' / ' + formatTime(showLength()) : '');
     if (text !== shownTime) {
       $('time').textContent = text;
       shownTime = text;
     }
-    const x = Math.round($('timeline').clientWidth * Math.min(1, t / showLength()));
+    const x = showLength() ? Math.round($('timeline').clientWidth * Math.min(1, t / showLength())) : 0;
     if (x !== shownCursor) {
       $('cursor').style.transform = `translateX(${x}px)`;
       shownCursor = x;
     }
   }
-  function togglePause() {
-    if (page.state === 'paused') send(INPUT.resume);
-    else if (page.state === 'playing') send(INPUT.pause);
-  }
   function seekTo(t) {
     if (!showing()) return;
-    t = Math.max(0, Math.min(showLength(), t));
-    send(INPUT.seek, '', t);
-    stateShowTime = t;
-    page.state = 'seeking';
+    send(INPUT.seek, '', Math.max(0, t));
   }
   page.seekTo = seekTo;
-  function seekBy(ds) {
-    seekTo(currentShowTime() + ds);
-  }
-  function jumpScene(direction) {
-    const t = currentShowTime();
-    const begins = timeline.map((s) => s.begin);
-    if (direction > 0) {
-      const next = begins.find((b) => b > t + 0.05);
-      if (next !== undefined) seekTo(next);
-    } else {
-      // Back to this scene's start, or the one before when just past it.
-      const earlier = begins.filter((b) => b < t - 1);
-      seekTo(earlier.length ? earlier[earlier.length - 1] : 0);
-    }
-  }
-  $('play').addEventListener('click', togglePause);
-  $('back').addEventListener('click', () => seekBy(-5));
-  $('fwd').addEventListener('click', () => seekBy(5));
-  $('prev').addEventListener('click', () => jumpScene(-1));
-  $('next').addEventListener('click', () => jumpScene(1));
+  $('play').addEventListener('click', () => player(PLAYER.pause));
+  $('back').addEventListener('click', () => player(PLAYER.back));
+  $('fwd').addEventListener('click', () => player(PLAYER.forward));
+  $('prev').addEventListener('click', () => player(PLAYER.previousScene));
+  $('next').addEventListener('click', () => player(PLAYER.nextScene));
   $('timeline').addEventListener('click', (e) => {
     const r = $('timeline').getBoundingClientRect();
-    seekTo(showLength() * (e.clientX - r.left) / r.width);
+    if (showLength()) seekTo(showLength() * (e.clientX - r.left) / r.width);
   });
-  function buildTimeline() {
+  // The player's controls wait until the run has learned its scenes (a moment after
+  // the set-up screens), as the player's keys do.
+  function enableControls(on) {
+    for (const id of ['play', 'prev', 'back', 'fwd', 'next']) $(id).disabled = !on;
+    if (on && waitingPlayerKey !== null) send(INPUT.playerKey, '', waitingPlayerKey);
+    waitingPlayerKey = null;
+  }
+  function addScene(name, begin, end) {
+    enableControls(true);
+    timeline.push({name, begin, end});
     const bar = $('timeline');
+    for (const d of bar.querySelectorAll('.scene')) d.remove();
     const length = showLength();
     for (const s of timeline) {
       const d = document.createElement('div');
@@ -483,6 +481,7 @@
       d.title = `${sceneLabel(s.name)} at ${formatTime(s.begin)}`;
       bar.appendChild(d);
     }
+    shownCursor = -1;
   }
 
   // A link to the moment on screen.
@@ -491,7 +490,9 @@
     u.search = '';
     u.searchParams.set('seed', seed);
     u.searchParams.set('timeofday', timeOfDay);
-    u.searchParams.set('start', currentShowTime().toFixed(3));
+    // Up to the next millisecond: still within the display frame on the screen, where a
+    // seek to it lands.
+    u.searchParams.set('start', (Math.ceil(currentTime() * 1000) / 1000).toFixed(3));
     if (page.state === 'paused') u.searchParams.set('pause', '');
     return u.toString().replace(/pause=(&|$)/, 'pause$1');
   }
@@ -588,11 +589,14 @@
     audioLatencyMs() {
       return audioLatencyS() * 1000;
     },
-    state(state, showSeconds) {
+    scene: addScene,
+    state(state, seconds, line) {
+      page.line = line;
       if (setupPending) return;  // the set-up screens are (still) up
       page.state = ['', 'playing', 'paused', 'seeking'][state];
       stateAt = performance.now();
-      stateShowTime = showSeconds;
+      stateTime = seconds;
+      page.showTime = seconds;
       $('play').textContent = page.state === 'paused' ? 'Play' : 'Pause';
       $('play').title = page.state === 'paused' ? 'Play (Space)' : 'Pause (Space)';
       if (page.state !== 'seeking') {
@@ -633,23 +637,17 @@
     if (location.protocol === 'file:') {
       throw new Error('the page must come from a web server (make serve), not from a file');
     }
-    const [mod, dat, song, scenes] = await Promise.all([
+    const [mod, dat, song] = await Promise.all([
       createMoltra({host, instantiateWasm, print: (s) => page.console.push(s), printErr: (s) => page.console.push(s)}),
-      fetchBytes('moltra.dat'), fetchBytes('vexa.s3m'), fetch('timeline.json').then((r) => r.json()),
+      fetchBytes('moltra.dat'), fetchBytes('vexa.s3m'),
     ]);
     module = mod;
     module.FS.writeFile('/moltra.dat', dat);
     module.FS.writeFile('/vexa.s3m', song);
-    timeline = scenes;
-    buildTimeline();
   }
 
   async function run() {
-    const start = startSeconds();
-    if (Number.isNaN(start)) {
-      fail(new Error(`start=${startParam} is neither a number of seconds nor a scene`));
-      return;
-    }
+    const start = startParam !== null && startParam !== '' && startParam !== '0';
     $('again').hidden = true;
     $('start').hidden = true;
     message('');
@@ -657,11 +655,15 @@
     page.console = [];
     page.trace = [];
     ++page.runs;
-    const setup = !autoplay && start === 0;
+    // A moment of the show starts without the set-up screens.
+    const setup = !autoplay && !start;
     setupPending = setup;
+    timeline = [];
+    for (const d of $('timeline').querySelectorAll('.scene')) d.remove();
+    enableControls(false);
     page.state = setup ? 'setup' : 'seeking';
-    module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, start, pauseAtStart ? 1 : 0);
-    const args = ['--seed', seed, '--time-of-day', timeOfDay].join('\n');
+    module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0);
+    const args = ['--seed', seed, '--time-of-day', timeOfDay, ...(start ? ['--start', startParam] : [])].join('\n');
     const code = await module.ccall('moltra_run', 'number', ['string'], [args], {async: true});
     endTextScreen();
     page.exitCode = code;
@@ -683,6 +685,18 @@
       } catch { /* no sound: the kit detects "No Sound" */ }
     }
     run().catch(fail);
+    // Autoplay where the browser does not allow sound without a click: it waits for one.
+    setTimeout(() => {
+      if (!audio.context || audio.context.state === 'running') return;
+      const text = 'The browser holds the sound until you click or press a key.';
+      note(text);
+      const wake = () => {
+        if (audio.context) audio.context.resume();
+        note(text, false);
+      };
+      window.addEventListener('pointerdown', wake, {once: true});
+      window.addEventListener('keydown', wake, {once: true});
+    }, 1000);
   }
   $('start').addEventListener('click', begin);
   $('again').addEventListener('click', begin);

@@ -1,0 +1,20 @@
+// The sound set-up remembered between runs, where the desktop keeps settings:
+// $XDG_CONFIG_HOME/moltra/sound.conf (~/.config/moltra when XDG_CONFIG_HOME is
+// unset). Written when the set-up screens are confirmed; its choice is where they
+// start next time, and the sound used when they are not shown (--no-setup, no
+// terminal). --sound NAME|none takes the place of its output; a recording starts
+// from the detected sound at the kit's own format, whatever is remembered.
+#pragma once
+
+#include <string>
+
+#include "host/options.h"
+
+// The file's path; empty when neither XDG_CONFIG_HOME nor HOME is set.
+std::string SoundSettingsPath();
+
+// Sets the host's sound_preference and sound_confirmed hooks.
+void InstallSoundSettings(const Options& options);
+
+// --sound NAME against the outputs the host has; false with a message naming them.
+bool CheckSoundOutput(const std::string& name, std::string* error);

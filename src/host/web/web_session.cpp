@@ -1,0 +1,7 @@
+// What seeking asks of the session (host/session.h) that the page does not have: it
+// takes no screenshots, and no signal reaches it.
+#include "host/session.h"
+
+void RewindScreenshots() {}
+void PassScreenshotsUntil(pc::MachineNs) {}
+void CheckSignals() {}
