@@ -151,6 +151,11 @@ TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
   window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d / .*");
   window.Type("space");
   const std::string paused = window.WaitForTitle("moltra - title - .* - paused");
+  // Machine time stands: the title stays as it is while the window answers.
+  for (int i = 0; i < 6; ++i) {
+    Shell("sleep 0.1");
+    EXPECT_EQ(window.Title(), paused);
+  }
   EXPECT_EQ(test::CloseWindowsOf(x.display(), child.pid()), 1);
   const test::ChildEnd finished = child.Wait();
   EXPECT_TRUE(finished.exited);
