@@ -126,6 +126,23 @@ void Show() {
   w.pending = true;
 }
 
+// True when the renderer draws with OpenGL and that OpenGL is Mesa's software
+// rasteriser (llvmpipe, softpipe, swrast), as in virtual machines and remote desktops.
+bool SoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;  // GL_RENDERER
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (gl.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // The texture of the whole-multiple enlargement, made again when the window's
 // size changes it.
 void MatchPrescaled(const DisplayLayout& layout) {
@@ -213,7 +230,17 @@ bool OpenWindow(const Options& options, std::string* error) {
   }
   SDL_SetWindowMinimumSize(w.window, kWindowUnitWidth, kWindowUnitHeight);
   w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  if (w.renderer && SoftwareOpenGl(w.renderer)) {
+    // An OpenGL that rasterises on the processor costs several times what SDL's
+    // own software renderer does for the same picture: use that, and let it write
+    // to the window directly rather than through a texture of that same OpenGL.
+    SDL_DestroyRenderer(w.renderer);
+    w.renderer = nullptr;
+  }
+  if (!w.renderer) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!w.renderer) {
     *error = SDL_GetError();
     CloseWindow();
