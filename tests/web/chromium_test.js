@@ -146,6 +146,9 @@ async function main() {
     const fast = await b.eval(`[moltraPage.exitCode, moltraPage.scene]`);
     check(fast[0] === 0 && fast[1] === 'Finale',
           `the whole show in the fast mode in ${((Date.now() - started) / 1000).toFixed(1)} s, to the finale, exit 0`);
+    await b.eval(`document.getElementById('again').click()`);
+    await b.waitFor(`moltraPage.runs === 2 && moltraPage.state === 'ended'`, 120000, 'the show played again');
+    check(await b.eval('moltraPage.exitCode === 0 && moltraPage.scene === "Finale"'), 'play again: the whole show once more, exit 0');
     noProblems('the fast mode');
 
     // A server that sends the module with another type.

@@ -312,8 +312,12 @@
   // The shared player's keys (host/player.h).
   const PLAYER = {pause: 0, step: 1, back: 2, forward: 3, backLong: 4, forwardLong: 5, previousScene: 6,
                   nextScene: 7, firstScene: 8};
+  // A key pressed before the run has learned its scenes waits for that moment.
+  let waitingPlayerKey = null;
   function player(key) {
-    if (showing()) send(INPUT.playerKey, '', key);
+    if (!showing()) return;
+    if ($('play').disabled) waitingPlayerKey = key;
+    else send(INPUT.playerKey, '', key);
   }
   function send(kind, name = '', value = 0) {
     inputs.push([kind, name, value]);
@@ -459,6 +463,8 @@
   // the set-up screens), as the player's keys do.
   function enableControls(on) {
     for (const id of ['play', 'prev', 'back', 'fwd', 'next']) $(id).disabled = !on;
+    if (on && waitingPlayerKey !== null) send(INPUT.playerKey, '', waitingPlayerKey);
+    waitingPlayerKey = null;
   }
   function addScene(name, begin, end) {
     enableControls(true);
@@ -653,6 +659,7 @@
     const setup = !autoplay && !start;
     setupPending = setup;
     timeline = [];
+    for (const d of $('timeline').querySelectorAll('.scene')) d.remove();
     enableControls(false);
     page.state = setup ? 'setup' : 'seeking';
     module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0);
