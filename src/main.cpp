@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
   if (options.start) record_from = options.start->at ? FrameStartAtOrBefore(*options.start->at) : pc::kNever;
   if (!options.record_path.empty() &&
       !recorder::StartRecorder(
-          {options.record_path, options.record_fps, options.record_width, options.record_height, record_from}, &error)) {
+          {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,
+           [] { return RunKnown() ? RunEnd() : pc::kNever; }},
+          &error)) {
     std::cerr << "moltra: " << error << '\n';
     if (windowed) EndSdlHost();
     EndSession(1);
@@ -108,8 +110,9 @@ int main(int argc, char** argv) {
   seek_options.start = options.start;
   seek_options.end = options.end;
   seek_options.span = recorder::SetRecordSpan;
-  // The window is a player: it learns the run for its line and its scene keys.
-  seek_options.learn_run = windowed;
+  // The window is a player: it learns the run for its line and its scene keys; a
+  // recording learns it for its progress line's total.
+  seek_options.learn_run = windowed || !options.record_path.empty();
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options,
                windowed ? SdlSeekHooks() : SeekHostHooks{});
   InstallSignalHandlers();

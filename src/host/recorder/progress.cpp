@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -28,15 +29,29 @@ void StartProgress(Progress* progress, const std::string& path) {
   progress->start_ns = progress->last_shown_ns = WallNs();
 }
 
-void ShowProgress(Progress* progress, pc::MachineNs machine) {
+std::string ProgressLine(const std::string& path, double recorded_s, double total_s, double speed) {
+  char line[512];
+  if (total_s > 0) {
+    const double left_s = speed > 0 ? std::max(0.0, total_s - recorded_s) / speed : 0;
+    std::snprintf(line, sizeof line, "moltra: recording %s: %.1f of %.1f s (%.0f%%), %.1f times real time, %.0f s left",
+                  path.c_str(), recorded_s, total_s, std::min(100.0, 100 * recorded_s / total_s), speed, left_s);
+  } else {
+    std::snprintf(line, sizeof line, "moltra: recording %s: %.1f s of the show, %.1f times real time", path.c_str(),
+                  recorded_s, speed);
+  }
+  return line;
+}
+
+void ShowProgress(Progress* progress, pc::MachineNs recorded, const std::function<pc::MachineNs()>& total) {
   if (!progress->terminal || ++progress->frames_since_check < kFramesPerCheck) return;
   progress->frames_since_check = 0;
   int64_t now = WallNs();
   if (now - progress->last_shown_ns < kRefreshNs) return;
   progress->last_shown_ns = now;
-  double machine_s = machine / 1e9, wall_s = (now - progress->start_ns) / 1e9;
-  std::fprintf(stderr, "\rmoltra: recording %s: %.1f s of the show, %.1f times real time\x1b[K",
-               progress->path.c_str(), machine_s, Speed(machine_s, wall_s));
+  const double recorded_s = recorded / 1e9, wall_s = (now - progress->start_ns) / 1e9;
+  const pc::MachineNs total_ns = total();
+  const double total_s = total_ns == pc::kNever ? 0 : total_ns / 1e9;
+  std::fprintf(stderr, "\r%s\x1b[K", ProgressLine(progress->path, recorded_s, total_s, Speed(recorded_s, wall_s)).c_str());
   std::fflush(stderr);
 }
 

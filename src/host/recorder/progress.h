@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "pc/machine_time.h"
@@ -18,8 +19,12 @@ struct Progress {
 };
 
 void StartProgress(Progress* progress, const std::string& path);
-// Called at every display frame; looks at the wall clock now and then.
-void ShowProgress(Progress* progress, pc::MachineNs machine);
+// Called at every display frame with the machine time recorded so far; looks at
+// the wall clock now and then, and then at the total (pc::kNever while unknown):
+// "recording show.mp4: 42.0 of 173.6 s (24%), 15.1 times real time, 8 s left".
+void ShowProgress(Progress* progress, pc::MachineNs recorded, const std::function<pc::MachineNs()>& total);
+// The line for those figures (speed 0: not measured yet).
+std::string ProgressLine(const std::string& path, double recorded_s, double total_s, double speed);
 // "recorded FILE: N frames, S s, M MB, in W s (X times real time)".
 std::string Summary(const Progress& progress, int64_t frames, double seconds, pc::MachineNs machine);
 // Clears the progress line.

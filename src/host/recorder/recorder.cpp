@@ -3,6 +3,7 @@
 // goes to a third. They convert, encode and write while the show runs on.
 #include "host/recorder/recorder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -31,6 +32,7 @@ struct RecorderState {
   bool show_seen = false;  // a display frame in a graphics mode was recorded
   // The span recorded, in machine time, and the display frame it starts with.
   pc::MachineNs span_start = 0, span_end = pc::kNever;
+  std::function<pc::MachineNs()> run_end;
   int64_t first_retrace = 0;
   Output out;
   VideoTrack video;
@@ -85,7 +87,10 @@ void OnDisplayFrame() {
   const int64_t retrace = pc::Vga().frames_scanned - rec->first_retrace;
   rec->picture_queue->Push([retrace, scan] { MakeVideo(retrace, scan); });
   rec->audio_queue->Push([now] { EncodeAudioUntil(now); });
-  ShowProgress(&rec->progress, now);
+  ShowProgress(&rec->progress, now - rec->span_start, [] {
+    const pc::MachineNs end = std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever);
+    return end == pc::kNever ? pc::kNever : end - rec->span_start;
+  });
 }
 
 void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
@@ -160,6 +165,7 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
   rec->video_queue = std::make_unique<TaskQueue>(kPicturesWaiting);
   rec->audio_queue = std::make_unique<TaskQueue>(kAudioWaiting);
   StartProgress(&rec->progress, settings.path);
+  rec->run_end = settings.run_end;
   HookHost();
   if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
   OnDisplayFrame();  // the display frame on the screen now: at power-on, frame 0

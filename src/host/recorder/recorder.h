@@ -4,6 +4,7 @@
 // sound are in step by construction, whatever the host's speed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "pc/machine_time.h"
@@ -21,6 +22,8 @@ struct RecordSettings {
   // Where the recording starts in machine time (a display frame's start);
   // kNever: nothing is recorded until SetRecordSpan says.
   pc::MachineNs start = 0;
+  // When the run ends, once known (pc::kNever before): the progress line's total.
+  std::function<pc::MachineNs()> run_end;
 };
 
 // False with a message when the container cannot take the size.
