@@ -86,6 +86,7 @@ struct WebHost {
   bool setup_up = false;       // the set-up screens are shown
   bool input_scheduled = false;
   bool audio_open = false;
+  std::vector<uint8_t> audio_pending;  // rendered since the last sleep
   bool frame_pending = false;  // a retrace since the last scan-out
   ScannedVga scanned;          // what the last one read
   std::vector<uint32_t> frame = std::vector<uint32_t>(pc::kScanWidth * pc::kScanLines);
@@ -106,6 +107,25 @@ void ShowPendingFrame() {
   if (!web.frame_pending) return;
   web.frame_pending = false;
   if (VgaChangedSinceScan(&web.scanned)) ShowFrame();
+}
+
+// The sound rendered since the last sleep, in one piece: the module renders a few
+// milliseconds at a time, and each piece the page takes costs it a call and a message.
+void SendPendingAudio() {
+  if (web.audio_pending.empty()) return;
+  if (web.audio_open) JsAudioWrite(web.audio_pending.data(), static_cast<int>(web.audio_pending.size()));
+  web.audio_pending.clear();
+}
+
+// What the page gets before the module gives the browser its event loop.
+void BeforeSleep() {
+  SendPendingAudio();
+  ShowPendingFrame();
+}
+
+void CloseAudioOutput() {
+  web.audio_pending.clear();
+  if (web.audio_open) JsAudioClose();
 }
 
 void TellState() {
@@ -171,7 +191,7 @@ void TakeInput() {
 }
 
 void Yield() {
-  ShowPendingFrame();
+  BeforeSleep();
   JsYield();
   web.last_yield_ms = PageMs();
 }
@@ -190,7 +210,7 @@ pc::MachineNs Pace(pc::MachineNs target) {
     TakeInput();
     if (Seeking()) return target;  // a seek began: its own pacing takes over
     if (PlayerPaused()) {
-      ShowPendingFrame();
+      BeforeSleep();
       emscripten_sleep(20);
       web.last_yield_ms = PageMs();
       DelayWallClock(WallClockNow() - pc::Now());
@@ -203,7 +223,7 @@ pc::MachineNs Pace(pc::MachineNs target) {
     const pc::MachineNs now = WallClockNow();
     if (now - target > kMaxLagNs) DelayWallClock(now - target);
     if (now + kAheadNs >= target) return target;
-    ShowPendingFrame();
+    BeforeSleep();
     emscripten_sleep(static_cast<unsigned>(std::clamp<pc::MachineNs>((target - now) / kMsNs, 1, 50)));
     web.last_yield_ms = PageMs();
   }
@@ -223,7 +243,9 @@ void Poll() {
 void DisplayFrame() { web.frame_pending = true; }
 
 void AudioWrite(const void* samples, size_t bytes) {
-  if (web.audio_open && !web.fast) JsAudioWrite(samples, static_cast<int>(bytes));
+  if (!web.audio_open || web.fast) return;
+  const uint8_t* bytes_in = static_cast<const uint8_t*>(samples);
+  web.audio_pending.insert(web.audio_pending.end(), bytes_in, bytes_in + bytes);
 }
 
 pc::MachineNs AudioLead() { return static_cast<pc::MachineNs>(JsAudioLatencyMs() * kMsNs) + kQueueAheadNs; }
@@ -263,7 +285,7 @@ void InstallHooks() {
   };
   host.audio_write = AudioWrite;
   host.audio_close = [] {
-    if (web.audio_open) JsAudioClose();
+    CloseAudioOutput();
     web.audio_open = false;
   };
   host.audio_lead = AudioLead;
@@ -282,7 +304,7 @@ void InstallHooks() {
 SeekHostHooks PageSeekHooks() {
   SeekHostHooks hooks;
   hooks.began = [] {
-    if (web.audio_open) JsAudioClose();  // what is queued belongs to where the seek left
+    CloseAudioOutput();  // what is queued belongs to where the seek left
     TellState();
   };
   hooks.landed = [] {

@@ -25,13 +25,11 @@
   window.moltraPage = page;
 
   const SCAN_WIDTH = 320, SCAN_LINES = 400;
-  const display = $('display');
-  const source = document.createElement('canvas');  // the scan-out as it is, 320x400
-  source.width = SCAN_WIDTH;
-  source.height = SCAN_LINES;
-  const sourceContext = source.getContext('2d');
+  const display = $('display');  // the scan-out as it is, 320x400
+  display.width = SCAN_WIDTH;
+  display.height = SCAN_LINES;
   const displayContext = display.getContext('2d', {alpha: false});
-  page.sourceCanvas = source;
+  page.sourceCanvas = display;
 
   const notes = new Set();
   function note(text, on = true) {
@@ -69,8 +67,9 @@
   let frameBuffer = null;
   let module = null;
 
-  // The largest 4:3 box in the stage; the canvas holds whole multiples of the
-  // scan-out (sharp, even pixels) and the browser scales that smoothly to the box.
+  // The largest 4:3 box in the stage. The canvas keeps the scan-out's own size and the
+  // browser scales it to the box without smoothing (page.css): sharp pixels, even ones
+  // at whole multiples, and no scaled copy drawn for every frame.
   function layout() {
     const stage = $('stage');
     const w = stage.clientWidth, h = stage.clientHeight;
@@ -79,15 +78,6 @@
     const screen = $('screen');
     screen.style.width = boxW + 'px';
     screen.style.height = boxH + 'px';
-    const ratio = window.devicePixelRatio || 1;
-    const kx = Math.max(1, Math.floor(boxW * ratio / SCAN_WIDTH));
-    const ky = Math.max(1, Math.floor(boxH * ratio / SCAN_LINES));
-    if (display.width !== SCAN_WIDTH * kx || display.height !== SCAN_LINES * ky) {
-      display.width = SCAN_WIDTH * kx;
-      display.height = SCAN_LINES * ky;
-      frameDirty = framePointer !== 0;
-      askDraw();
-    }
     fitText();
   }
   // The text screen's canvas in device pixels; cells are drawn on it.
@@ -110,8 +100,10 @@
     drawAsked = true;
     requestAnimationFrame(draw);
   }
-  function draw() {
+  let lastDrawMs = 0;
+  function draw(nowMs) {
     drawAsked = false;
+    lastDrawMs = nowMs;
     if (frameDirty && module) {
       const heap = module.HEAPU8.buffer;
       if (!frameImage || frameBuffer !== heap || frameImage.pointer !== framePointer) {
@@ -121,9 +113,7 @@
         frameImage.pointer = framePointer;
         frameBuffer = heap;
       }
-      sourceContext.putImageData(frameImage, 0, 0);
-      displayContext.imageSmoothingEnabled = false;
-      displayContext.drawImage(source, 0, 0, display.width, display.height);
+      displayContext.putImageData(frameImage, 0, 0);
       frameDirty = false;
       ++page.frames;
     }
@@ -183,7 +173,7 @@
   // ---------------------------------------------------------------- the sound
   const audio = {
     context: null, node: null, analyser: null, rate: 0, channels: 2, bits: 16,
-    ready: false, pending: [], written: 0, played: 0, playedAt: 0, nextTime: 0,
+    ready: false, pending: [], batch: [], written: 0, played: 0, playedAt: 0, nextTime: 0,
   };
   const QUEUE_TARGET_S = 0.040, QUEUE_TOLERANCE_S = 0.030;
   const workletPossible = window.isSecureContext && typeof AudioWorkletNode === 'function';
@@ -191,7 +181,7 @@
   function makeContext(rate) {
     if (audio.context && audio.rate === rate) return audio.context;
     if (audio.context) audio.context.close();
-    audio.context = new AudioContext({sampleRate: rate, latencyHint: 'interactive'});
+    audio.context = new AudioContext({sampleRate: rate, latencyHint: 'playback'});
     audio.rate = rate;
     audio.node = null;
     audio.analyser = audio.context.createAnalyser();
@@ -226,6 +216,7 @@
     audio.playedAt = audio.context.currentTime;
     audio.nextTime = 0;
     audio.pending = [];
+    audio.batch = [];
     audio.context.resume();
     if (workletPossible && audio.context.audioWorklet) {
       page.audio = 'worklet';
@@ -283,9 +274,10 @@
     }
     if (page.audio === 'worklet') {
       audio.written += n;
-      const m = {left, right};
-      if (audio.ready) audio.node.port.postMessage(m, [left.buffer, right.buffer]);
-      else audio.pending.push(m);
+      // The module writes a few milliseconds at a time; the worklet gets what one run of
+      // the module wrote (until it sleeps) as one message.
+      if (!audio.batch.length) queueMicrotask(postBatch);
+      audio.batch.push(left, right);
     } else {
       const c = audio.context;
       const buffer = c.createBuffer(2, n, audio.rate);
@@ -299,7 +291,23 @@
       audio.nextTime += n / audio.rate;
     }
   }
+  function postBatch() {
+    const parts = audio.batch;
+    audio.batch = [];
+    let n = 0;
+    for (let i = 0; i < parts.length; i += 2) n += parts[i].length;
+    if (n === 0) return;  // closed or opened again since
+    const left = new Float32Array(n), right = new Float32Array(n);
+    for (let i = 0, o = 0; i < parts.length; o += parts[i].length, i += 2) {
+      left.set(parts[i], o);
+      right.set(parts[i + 1], o);
+    }
+    const m = {left, right};
+    if (audio.ready) audio.node.port.postMessage(m, [left.buffer, right.buffer]);
+    else audio.pending.push(m);
+  }
   function closeAudio() {
+    audio.batch = [];
     if (audio.node) audio.node.port.postMessage({reset: true});
     audio.written = 0;
     audio.played = 0;
@@ -439,6 +447,12 @@
   // The clock and the timeline's cursor change the page only when what they show
   // changes (a tenth of a second, a pixel): each change costs the page a layout.
   let shownTime = '', shownCursor = -1;
+  // The timeline's width, kept here: reading it at every frame would lay the page out.
+  let timelineWidth = 0;
+  new ResizeObserver((entries) => {
+    timelineWidth = entries[entries.length - 1].contentRect.width;
+    shownCursor = -1;
+  }).observe($('timeline'));
   function updateTime() {
     if (!showing()) return;
     const t = Math.max(0, currentTime());
@@ -448,7 +462,7 @@
       $('time').textContent = text;
       shownTime = text;
     }
-    const x = showLength() ? Math.round($('timeline').clientWidth * Math.min(1, t / showLength())) : 0;
+    const x = showLength() ? Math.round(timelineWidth * Math.min(1, t / showLength())) : 0;
     if (x !== shownCursor) {
       $('cursor').style.transform = `translateX(${x}px)`;
       shownCursor = x;
@@ -580,6 +594,7 @@
     },
     trace(json) {
       page.trace.push(json);
+      if (!json.includes('"scene"')) return;
       let e;
       try {
         e = JSON.parse(json);
@@ -712,9 +727,10 @@
   $('again').addEventListener('click', begin);
 
   layout();
-  // The clock on the controls, ten times a second.
+  // The clock on the controls, ten times a second: with the picture's frames while the
+  // picture changes (one compositing pass for both), by itself while it stands still.
   setInterval(() => {
-    if (showing()) askDraw();
+    if (showing() && performance.now() - lastDrawMs >= 100) askDraw();
   }, 100);
   load().then(() => {
     page.state = 'ready';
