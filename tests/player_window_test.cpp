@@ -135,3 +135,42 @@ TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
+  test::XServer x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
+  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
+  test::DataDir dir;
+  const std::vector<std::string> env = {
+      "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+      "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
+  test::ChildProcess child(dir.path, kRun + " --trace t.json", false, env);
+  PlayerWindow window(x, child);
+  window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d / .*");
+  window.Type("space");
+  const std::string paused = window.WaitForTitle("moltra - title - .* - paused");
+  // Machine time stands: the title stays as it is while the window answers.
+  for (int i = 0; i < 6; ++i) {
+    Shell("sleep 0.1");
+    EXPECT_EQ(window.Title(), paused);
+  }
+  EXPECT_EQ(test::CloseWindowsOf(x.display(), child.pid()), 1);
+  const test::ChildEnd finished = child.Wait();
+  EXPECT_TRUE(finished.exited);
+  EXPECT_EQ(finished.code, 0) << test::ReadFile(dir.File(".stderr"));
+  EXPECT_EQ(finished.output, "\n");
+  const std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("t.json"));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().kind, "exit");
+  // Where the pause held machine time (the title shows it to the tenth).
+  std::smatch shown;
+  ASSERT_TRUE(std::regex_search(paused, shown, std::regex(R"((\d+):(\d\d\.\d))")));
+  const double shown_s = std::stoi(shown[1]) * 60 + std::stod(shown[2]);
+  EXPECT_GE(trace.back().t, shown_s);
+  EXPECT_LT(trace.back().t, shown_s + 0.1 + 0.01);
+  test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
+}
+
+}  // namespace

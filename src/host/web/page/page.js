@@ -86,6 +86,7 @@
       display.width = SCAN_WIDTH * kx;
       display.height = SCAN_LINES * ky;
       frameDirty = framePointer !== 0;
+      askDraw();
     }
     fitText();
   }
@@ -101,7 +102,16 @@
   }
   window.addEventListener('resize', layout);
 
+  // An animation frame is asked for only when there is something to draw: a page that
+  // asks for one at every refresh keeps the browser's compositor busy for nothing.
+  let drawAsked = false;
+  function askDraw() {
+    if (drawAsked) return;
+    drawAsked = true;
+    requestAnimationFrame(draw);
+  }
   function draw() {
+    drawAsked = false;
     if (frameDirty && module) {
       const heap = module.HEAPU8.buffer;
       if (!frameImage || frameBuffer !== heap || frameImage.pointer !== framePointer) {
@@ -118,7 +128,6 @@
       ++page.frames;
     }
     updateTime();
-    requestAnimationFrame(draw);
   }
 
   // ---------------------------------------------------------------- the set-up screens
@@ -564,6 +573,7 @@
     frame(pointer) {
       framePointer = pointer;
       frameDirty = true;
+      askDraw();
     },
     consoleLine(line) {
       page.console.push(line);
@@ -702,7 +712,10 @@
   $('again').addEventListener('click', begin);
 
   layout();
-  requestAnimationFrame(draw);
+  // The clock on the controls, ten times a second.
+  setInterval(() => {
+    if (showing()) askDraw();
+  }, 100);
   load().then(() => {
     page.state = 'ready';
     if (autoplay) {
