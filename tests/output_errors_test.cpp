@@ -126,6 +126,10 @@ TEST_P(OutputThatCannotBeWritten, IsSaidAndFailsTheRunAtItsEnd) {
 INSTANTIATE_TEST_SUITE_P(OutputErrors, OutputThatCannotBeWritten, ::testing::Values(
     WriteCase{"TraceOnAFullDisk", kShortRun + " --trace /dev/full",
               "moltra: trace /dev/full: No space left on device; the trace ends there", 1},
+    WriteCase{"TraceIntoAFolder", kShortRun + " --trace folder.png",
+              "moltra: folder.png: cannot write the trace: Is a directory; the show goes on without it", 1},
+    WriteCase{"TraceInAMissingFolder", kShortRun + " --trace no/such/t.json",
+              "moltra: no/such/t.json: cannot write the trace: No such file or directory; the show goes on", 1},
     WriteCase{"ScreenshotOnAFullDisk", kShortRun + " --trace t.json --screenshot 1=full.png",
               "moltra: screenshot: full.png: No space left on device", 1},
     WriteCase{"ScreenshotIntoAFolder", kShortRun + " --trace t.json --screenshot 1=folder.png",

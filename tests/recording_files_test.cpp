@@ -97,13 +97,17 @@ TEST_P(KilledWhileRecording, LeavesThePartialFilePlayableToItsLastFragment) {
   EXPECT_FALSE(fs::exists(dir.File("show." + ext)));
   const test::Recording r = ReadToTheLastWholeFragment(dir.File(partial));
   EXPECT_GT(r.video.end_s, 0.5);
-  // A killed run leaves no lock: the next run on the name records, over the leftover.
+  // A killed run leaves no lock: the next run on the name records, and the leftover is
+  // kept beside it, the same bytes.
+  const std::string leftover = test::ReadFile(dir.File(partial));
   test::ProcessResult next = test::RunMoltra(dir.path, kShortRun + " --record show." + ext);
   EXPECT_EQ(next.exit_code, 0) << next.err;
-  EXPECT_NE(next.err.find(partial + ", left by a run that did not finish, is recorded over"), std::string::npos)
+  const std::string kept = "show.partial-1." + ext;
+  EXPECT_NE(next.err.find(partial + ", left by a run that did not finish, is kept as " + kept), std::string::npos)
       << next.err;
   EXPECT_TRUE(fs::exists(dir.File("show." + ext)));
   EXPECT_FALSE(fs::exists(dir.File(partial)));
+  EXPECT_EQ(test::ReadFile(dir.File(kept)), leftover);
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordingFiles, KilledWhileRecording, ::testing::Values("mp4", "mkv"),

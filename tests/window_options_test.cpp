@@ -61,11 +61,14 @@ TEST(WindowOptions, WithoutADisplayTheShowRunsHeadlessAndSaysSo) {
   setenv("DISPLAY", ":987", 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
+  // SDL opens D-Bus looking for a display, which keeps memory to the end.
+  setenv("LSAN_OPTIONS", "suppressions=" MOLTRA_TESTS_DIR "/lsan.supp", 1);
   test::ProcessResult named = test::RunMoltra(dir.path, "--seed 7 --time-of-day 12:00:00 --keys esc@1");
   for (const Saved& s : saved) {
     if (s.set) setenv(s.name, s.value.c_str(), 1);
     else unsetenv(s.name);
   }
+  unsetenv("LSAN_OPTIONS");
   EXPECT_EQ(named.exit_code, 0) << named.err;
   EXPECT_NE(named.err.find("no display (no X server answers at DISPLAY=:987; "), std::string::npos) << named.err;
 }

@@ -30,9 +30,11 @@ struct Screen {
   std::string Xdotool(const std::string& args) const { return Shell("DISPLAY=" + x.display() + " xdotool " + args); }
 };
 
+// SDL's software renderer from the start, as the window takes it on Xvfb anyway:
+// loading Mesa's OpenGL only to leave it keeps memory the leak check would report.
 std::vector<std::string> WindowEnv(const Screen& s) {
-  return {"DISPLAY=" + s.x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-          "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
+  return {"DISPLAY=" + s.x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+          "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
 }
 
 bool Usable(const Screen& s) { return !s.x.display().empty() && !Shell("command -v xdotool").empty(); }

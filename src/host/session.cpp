@@ -123,13 +123,15 @@ bool StartSession(const Options& options, std::string* error) {
   if (!options.record_path.empty() || options.no_setup) host.has_terminal = [] { return false; };
 
   if (!options.trace_path.empty()) {
+    // A trace that cannot be made does not keep the show from running: it is said
+    // now, and the run ends with 1 where it would have ended with 0.
     session.trace = std::fopen(options.trace_path.c_str(), "w");
-    if (!session.trace) {
-      *error = options.trace_path + ": cannot write the trace: " + std::strerror(errno);
-      return false;
+    if (session.trace) {
+      session.trace_path = options.trace_path;
+      host.trace = WriteTrace;
+    } else {
+      WriteFailed(options.trace_path + ": cannot write the trace", "; the show goes on without it");
     }
-    session.trace_path = options.trace_path;
-    host.trace = WriteTrace;
   }
 
   session.screenshots = options.screenshots;

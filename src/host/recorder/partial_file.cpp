@@ -20,6 +20,18 @@ void Release(PartialFile* file) {
 
 std::string Reason(int error_number) { return std::strerror(error_number); }
 
+// "dir/show.partial-N.mp4", the first N that names no file: where the leftover of a
+// run that was killed is kept, so that a new recording never takes its place.
+std::string KeptName(const std::string& target) {
+  const std::filesystem::path path(target);
+  for (int n = 1;; ++n) {
+    const std::filesystem::path kept =
+        path.parent_path() / (path.stem().string() + ".partial-" + std::to_string(n) + path.extension().string());
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) return kept.string();
+  }
+}
+
 }  // namespace
 
 std::string PartialName(const std::string& target) {
@@ -54,9 +66,20 @@ bool ClaimPartial(const std::string& target, PartialFile* file, std::string* err
     struct stat held {}, named {};
     if (fstat(fd, &held) == 0 && stat(file->partial.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
-      if (held.st_size > 0) {
-        std::fprintf(stderr, "moltra: %s, left by a run that did not finish, is recorded over\n",
-                     file->partial.c_str());
+      if (S_ISREG(held.st_mode) && held.st_size > 0) {
+        // Left by a run that was killed: it plays up to its last whole fragment, and
+        // is the viewer's to keep. Moved aside, then a new partial file is made.
+        const std::string kept = KeptName(target);
+        const bool moved = std::rename(file->partial.c_str(), kept.c_str()) == 0;
+        const int e = errno;
+        close(fd);
+        if (!moved) {
+          *error = "cannot move aside " + file->partial + ", left by a run that did not finish: " + Reason(e);
+          return false;
+        }
+        std::fprintf(stderr, "moltra: %s, left by a run that did not finish, is kept as %s\n", file->partial.c_str(),
+                     kept.c_str());
+        continue;
       }
       if (S_ISREG(held.st_mode) && ftruncate(fd, 0) != 0) {
         *error = file->partial + ": cannot write the recording: " + Reason(errno);

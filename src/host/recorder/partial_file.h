@@ -20,8 +20,8 @@ struct PartialFile {
 std::string PartialName(const std::string& target);
 
 // Creates and locks the partial file; false with a message when another run holds
-// it or it cannot be made. A partial file a killed run left unlocked is taken over
-// (emptied), with a line on standard error that says so.
+// it or it cannot be made. A partial file a killed run left unlocked is kept under
+// the first free "show.partial-N.mp4", with a line on standard error that says so.
 bool ClaimPartial(const std::string& target, PartialFile* file, std::string* error);
 // Renames the partial file to the target (replacing it) and lets go of the lock.
 bool CommitPartial(PartialFile* file, std::string* error);

@@ -11,7 +11,7 @@
 // From position 8 on nothing waits; the sections are timed to begin a little before the scenes.
 //
 // The figures are a headless run's (--trace), at the kit's default mixing rate of 44100 Hz;
-// the greetings, not yet built when they were taken, count as 571 frames of one tick each.
+// the greetings are 571 frames of one tick each.
 #pragma once
 
 #include <cstdint>
