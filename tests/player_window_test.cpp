@@ -20,26 +20,15 @@ namespace {
 
 const std::string kRun = "--seed 7 --time-of-day 12:00:00";
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 class PlayerWindow {
  public:
   PlayerWindow(const test::XServer& x, const test::ChildProcess& child)
       : select_("DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid " + std::to_string(child.pid()) +
                 " --name '^moltra'") {}
 
-  std::string Title() const { return Shell(select_ + " getwindowname %1 2>/dev/null"); }
+  std::string Title() const { return test::ShellOutput(select_ + " getwindowname %1 2>/dev/null"); }
   void Type(const std::string& keys) const {
-    Shell(select_ + " windowfocus --sync %1 key --clearmodifiers --delay 60 " + keys + " 2>/dev/null");
+    test::ShellOutput(select_ + " windowfocus --sync %1 key --clearmodifiers --delay 60 " + keys + " 2>/dev/null");
   }
   // Polls the title until it matches (a guard of 30 s); the last title seen.
   std::string WaitForTitle(const std::string& pattern) const {
@@ -48,7 +37,7 @@ class PlayerWindow {
     for (int i = 0; i < 600; ++i) {
       title = Title();
       if (std::regex_match(title, re)) return title;
-      Shell("sleep 0.05");
+      test::ShellOutput("sleep 0.05");
     }
     ADD_FAILURE() << "the title never matched " << pattern << "; it is '" << title << "'";
     return title;
@@ -63,7 +52,7 @@ std::string Quoted(const std::string& text) { return std::regex_replace(text, st
 TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   test::XServer x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
-  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
+  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
   test::DataDir dir;
   // The run's scene starts and length, from a headless run of the same seed.
   ASSERT_EQ(test::RunMoltra(dir.path, kRun + " --headless --trace straight.json").exit_code, 0);
@@ -77,9 +66,7 @@ TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   const std::string length = " / " + ClockText(end);
   auto at = [&](const char* scene, pc::MachineNs t) { return "moltra - " + std::string(scene) + " - " + ClockText(t) + length; };
 
-  const std::vector<std::string> env = {
-      "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-      "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
+  const std::vector<std::string> env = test::WindowRunEnv(x.display());
   test::ChildProcess child(dir.path, kRun + " --trace t.json", false, env);
   PlayerWindow window(x, child);
   // Playing: the scene and the time, which moves on.
@@ -141,11 +128,9 @@ namespace {
 TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
   test::XServer x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
-  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
+  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
   test::DataDir dir;
-  const std::vector<std::string> env = {
-      "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-      "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
+  const std::vector<std::string> env = test::WindowRunEnv(x.display());
   test::ChildProcess child(dir.path, kRun + " --trace t.json", false, env);
   PlayerWindow window(x, child);
   window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d / .*");
@@ -153,7 +138,7 @@ TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
   const std::string paused = window.WaitForTitle("moltra - title - .* - paused");
   // Machine time stands: the title stays as it is while the window answers.
   for (int i = 0; i < 6; ++i) {
-    Shell("sleep 0.1");
+    test::ShellOutput("sleep 0.1");
     EXPECT_EQ(window.Title(), paused);
   }
   EXPECT_EQ(test::CloseWindowsOf(x.display(), child.pid()), 1);

@@ -290,11 +290,7 @@ TEST_P(ClosingTheWindow, EndsTheRunWithCodeZero) {
   test::XServer x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
   test::DataDir dir;
-  // Drawn in software: an OpenGL driver keeps memory to the end of the process, which the
-  // sanitize build's leak check would report; so does D-Bus (tests/lsan.supp).
-  const std::vector<std::string> env = {
-      "DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-      "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
+  const std::vector<std::string> env = test::WindowRunEnv(x.display());
   test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --screenshot 2=mark.png --trace t.json",
                            terminal, env);
   if (terminal) {

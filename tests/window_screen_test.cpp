@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -13,39 +14,54 @@
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 struct Screen {
   test::XServer x{"1920x1080x24"};
   std::vector<unsigned long> Picture() const { return test::ScreenPixels(x.display(), 1920, 1080); }
-  std::string Xdotool(const std::string& args) const { return Shell("DISPLAY=" + x.display() + " xdotool " + args); }
+  std::string Xdotool(const std::string& args) const {
+    return test::ShellOutput("DISPLAY=" + x.display() + " xdotool " + args);
+  }
 };
 
 // SDL's software renderer from the start, as the window takes it on Xvfb anyway:
 // loading Mesa's OpenGL only to leave it keeps memory the leak check would report.
-std::vector<std::string> WindowEnv(const Screen& s) {
-  return {"DISPLAY=" + s.x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-          "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" MOLTRA_TESTS_DIR "/lsan.supp"};
-}
+std::vector<std::string> WindowEnv(const Screen& s) { return test::WindowRunEnv(s.x.display()); }
 
-bool Usable(const Screen& s) { return !s.x.display().empty() && !Shell("command -v xdotool").empty(); }
+bool Usable(const Screen& s) { return !s.x.display().empty() && !test::ShellOutput("command -v xdotool").empty(); }
 
-// Polls the window's title until it holds `text` (a guard of 30 s).
-bool WaitForTitle(const Screen& s, const std::string& select, const std::string& text) {
+// Polls until done() holds (a guard of 30 s): the window and the X server take their
+// own time to answer a key.
+template <typename Done>
+bool PollUntil(Done done) {
   for (int i = 0; i < 600; ++i) {
-    if (s.Xdotool(select + " getwindowname %1 2>/dev/null").find(text) != std::string::npos) return true;
-    Shell("sleep 0.05");
+    if (done()) return true;
+    test::ShellOutput("sleep 0.05");
   }
   return false;
+}
+
+bool WaitForTitle(const Screen& s, const std::string& select, const std::string& text) {
+  return PollUntil(
+      [&] { return s.Xdotool(select + " getwindowname %1 2>/dev/null").find(text) != std::string::npos; });
+}
+
+std::string Geometry(const Screen& s, const std::string& select) {
+  return s.Xdotool(select + " getwindowgeometry %1 | tail -1");
+}
+
+// In a full screen of 1920x1080, below the player's line at the top left: what is lit
+// inside the centred 1440x1080 picture and what is lit in the bars beside it.
+struct FullScreenPixels {
+  int inside = 0, outside = 0;
+};
+FullScreenPixels CountFullScreen(const std::vector<unsigned long>& full) {
+  FullScreenPixels n;
+  if (full.size() != 1920u * 1080u) return n;
+  for (int y = 100; y < 1080; ++y) {
+    for (int x = 0; x < 1920; ++x) {
+      if (full[y * 1920 + x] != 0) ++(x >= 240 && x < 1680 ? n.inside : n.outside);
+    }
+  }
+  return n;
 }
 
 TEST(WindowScreen, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBackAsItWas) {
@@ -57,29 +73,28 @@ TEST(WindowScreen, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBackAs
   ASSERT_TRUE(WaitForTitle(s, select, "moltra - title"));
   s.Xdotool(select + " windowfocus --sync %1 key space");  // paused: the picture stands still
   ASSERT_TRUE(WaitForTitle(s, select, "paused"));
-  Shell("sleep 0.5");
-  const std::vector<unsigned long> before = s.Picture();
+  std::vector<unsigned long> before = s.Picture();
+  ASSERT_TRUE(PollUntil([&] {
+    std::vector<unsigned long> again = s.Picture();
+    const bool settled = again == before;
+    before = std::move(again);
+    return settled;
+  })) << "the paused picture does not settle";
 
   s.Xdotool(select + " windowfocus --sync %1 key alt+Return");
-  Shell("sleep 0.7");
-  EXPECT_EQ(s.Xdotool(select + " getwindowgeometry %1 | tail -1"), "  Geometry: 1920x1080");
-  const std::vector<unsigned long> full = s.Picture();
-  // The picture as large as the display's height, centred: 1440x1080 from x 240.
-  ASSERT_EQ(full.size(), 1920u * 1080u);
-  // The player's line is over the top left corner while fresh; below it the bars are black.
-  int inside = 0, outside = 0;
-  for (int y = 100; y < 1080; ++y) {
-    for (int x = 0; x < 1920; ++x) {
-      if (full[y * 1920 + x] != 0) ++(x >= 240 && x < 1680 ? inside : outside);
-    }
-  }
-  EXPECT_GT(inside, 0);
-  EXPECT_EQ(outside, 0) << "the bars are not black";
+  EXPECT_TRUE(PollUntil([&] { return Geometry(s, select) == "  Geometry: 1920x1080"; })) << Geometry(s, select);
+  // The picture as large as the display's height, centred, the bars black.
+  FullScreenPixels full;
+  PollUntil([&] {
+    full = CountFullScreen(s.Picture());
+    return full.inside > 0 && full.outside == 0;
+  });
+  EXPECT_GT(full.inside, 0);
+  EXPECT_EQ(full.outside, 0) << "the bars are not black";
 
   s.Xdotool(select + " windowfocus --sync %1 key alt+Return");
-  Shell("sleep 0.7");
-  EXPECT_EQ(s.Xdotool(select + " getwindowgeometry %1 | tail -1"), "  Geometry: 640x480");
-  EXPECT_TRUE(s.Picture() == before) << "the picture is not as it was before full screen";
+  EXPECT_TRUE(PollUntil([&] { return Geometry(s, select) == "  Geometry: 640x480"; })) << Geometry(s, select);
+  EXPECT_TRUE(PollUntil([&] { return s.Picture() == before; })) << "the picture is not as it was before full screen";
   s.Xdotool(select + " windowfocus --sync %1 key Escape");
   EXPECT_EQ(child.Wait().code, 0);
 }

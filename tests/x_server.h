@@ -29,4 +29,13 @@ int CloseWindowsOf(const std::string& display, pid_t pid);
 // The screen's pixels, row after row (empty when the display cannot be opened).
 std::vector<unsigned long> ScreenPixels(const std::string& display, int width, int height);
 
+// The environment of a run in a window on that display: drawn in software (an OpenGL
+// driver keeps memory to the end of the process, which the sanitize build's leak check
+// would report; so does D-Bus, tests/lsan.supp), the sound on SDL's dummy driver.
+std::vector<std::string> WindowRunEnv(const std::string& display);
+
+// What a shell command prints on standard output, without the trailing newline and
+// spaces (for xdotool and the like).
+std::string ShellOutput(const std::string& command);
+
 }  // namespace test
