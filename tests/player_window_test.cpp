@@ -49,6 +49,18 @@ class PlayerWindow {
 
 std::string Quoted(const std::string& text) { return std::regex_replace(text, std::regex(R"([.+()])"), R"(\$&)"); }
 
+// The run ended at once with 0 through the exit handler, as the show's end does; its trace.
+std::vector<test::TraceEvent> ExpectEndedWithZero(test::ChildProcess& child, const test::DataDir& dir) {
+  const test::ChildEnd finished = child.Wait();
+  EXPECT_TRUE(finished.exited);
+  EXPECT_EQ(finished.code, 0) << test::ReadFile(dir.File(".stderr"));
+  EXPECT_EQ(finished.output, "\n");
+  std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("t.json"));
+  EXPECT_FALSE(trace.empty());
+  if (!trace.empty()) EXPECT_EQ(trace.back().kind, "exit");
+  return trace;
+}
+
 TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   test::XServer x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
@@ -105,13 +117,8 @@ TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   window.Type("space");
   window.WaitForTitle("moltra - plane - .* - paused");
   window.Type("Escape");
-  const test::ChildEnd finished = child.Wait();
-  EXPECT_TRUE(finished.exited);
-  EXPECT_EQ(finished.code, 0) << test::ReadFile(dir.File(".stderr"));
-  EXPECT_EQ(finished.output, "\n");
-  const std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("t.json"));
+  const std::vector<test::TraceEvent> trace = ExpectEndedWithZero(child, dir);
   ASSERT_FALSE(trace.empty());
-  EXPECT_EQ(trace.back().kind, "exit");
   EXPECT_EQ(trace.back().code, 0);
   // The seeks are in the trace (a key typed while one runs takes it further,
   // without an event of its own).
@@ -120,10 +127,6 @@ TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   EXPECT_GE(seeks, 1);
   test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
 }
-
-}  // namespace
-
-namespace {
 
 TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
   test::XServer x;
@@ -142,13 +145,8 @@ TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
     EXPECT_EQ(window.Title(), paused);
   }
   EXPECT_EQ(test::CloseWindowsOf(x.display(), child.pid()), 1);
-  const test::ChildEnd finished = child.Wait();
-  EXPECT_TRUE(finished.exited);
-  EXPECT_EQ(finished.code, 0) << test::ReadFile(dir.File(".stderr"));
-  EXPECT_EQ(finished.output, "\n");
-  const std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("t.json"));
+  const std::vector<test::TraceEvent> trace = ExpectEndedWithZero(child, dir);
   ASSERT_FALSE(trace.empty());
-  EXPECT_EQ(trace.back().kind, "exit");
   // Where the pause held machine time (the title shows it to the tenth).
   std::smatch shown;
   ASSERT_TRUE(std::regex_search(paused, shown, std::regex(R"((\d+):(\d\d\.\d))")));

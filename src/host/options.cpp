@@ -170,7 +170,7 @@ const std::array kOptions = {
     OptionRow{.name = "--volume", .value = "0..100", .help = "the loudness of what is heard, in percent (M mutes)",
               .min = 0, .max = 100, .what = "a number",
               .set_number = [](Options* o, int64_t n) { o->volume_percent = static_cast<int>(n); }},
-    OptionRow{.name = "--keys", .value = "SPEC", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
+    OptionRow{.name = "--keys", .value = "LIST", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
               .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
     OptionRow{.name = "--screenshot", .value = "S=FILE.png",
               .help = "video memory at machine time S as an indexed PNG (repeatable)", .set_text = SetScreenshot},
