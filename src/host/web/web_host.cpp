@@ -1,10 +1,10 @@
 // The page's host: the same machine and show as the native hosts, in a browser.
 //
 // The page (page.js) calls moltra_run, which plays the show once and returns its
-// exit code. The show's waiting loops reach the host's pace hook, which sleeps with
-// emscripten_sleep: Asyncify unwinds the WebAssembly stack and gives the browser its
-// event loop back until the page's clock (performance.now()) reaches the machine
-// time due. What the page sends (keys, the player's controls, stop) waits in a
+// exit code. The show's waiting loops reach the host's pace hook, which sleeps:
+// Asyncify unwinds the WebAssembly stack and gives the browser its event loop back
+// until the page's clock (performance.now()) reaches the machine time due, or the
+// page has input. What the page sends (keys, the player's controls, stop) waits in a
 // queue on the JavaScript side and is taken here between sleeps, never by calling
 // into the module while it sleeps. Pause, seeks and scene jumps are the shared
 // player's and seeking's (host/player.cpp, host/seek.cpp), as in the window.
@@ -35,7 +35,7 @@ EM_JS(double, JsNowMs, (), { return performance.now(); });
 EM_JS(int, JsNextInput, (char* name, int name_size, double* value), {
   return Module.host.nextInput(name, name_size, value);
 });
-EM_JS(void, JsFrame, (const uint32_t* rgba, int width, int height), { Module.host.frame(rgba, width, height); });
+EM_JS(void, JsFrame, (const uint32_t* rgba, double due_ms), { Module.host.frame(rgba, due_ms); });
 EM_JS(void, JsConsoleLine, (const char* line), { Module.host.consoleLine(UTF8ToString(line)); });
 EM_JS(void, JsTrace, (const char* json), { Module.host.trace(UTF8ToString(json)); });
 EM_JS(void, JsTextScreen, (const char* text, const uint8_t* attributes, int columns, int rows), {
@@ -57,6 +57,8 @@ EM_JS(void, JsScene, (const char* name, double begin_seconds, double end_seconds
 });
 // The browser's event loop once round, without a timer's 4 ms: a message to itself.
 EM_ASYNC_JS(void, JsYield, (), { await Module.host.yieldOnce(); });
+// The browser's event loop for up to ms, less when the page sends input.
+EM_ASYNC_JS(void, JsSleep, (double ms), { await Module.host.sleep(ms); });
 
 namespace {
 
@@ -64,11 +66,16 @@ constexpr pc::MachineNs kMsNs = 1000000;
 constexpr pc::MachineNs kMaxLagNs = 250 * kMsNs;     // more behind the page's clock: time stands still
 constexpr pc::MachineNs kQueueAheadNs = 40 * kMsNs;  // sound queued beyond what the output holds
 constexpr double kYieldEveryMs = 25;                 // unpaced, the page still redraws and takes input
-// Machine time may run this far ahead of the page's clock without a sleep: the
-// browser's timers are no finer (4 ms once nested), and each sleep unwinds and
-// rewinds the whole stack, so events this close together share one wake-up. The
-// sound is queued 40 ms ahead, the display refreshes every 16 ms or so.
-constexpr pc::MachineNs kAheadNs = 14 * kMsNs;
+// Machine time may run this far ahead of the page's clock without a sleep. Each
+// sleep unwinds and rewinds the whole stack and each wake-up costs the browser a
+// task, so the events of this span share one wake-up: about 25 a second. The
+// display frames scanned out on the way wait in a ring, each with the page time it
+// is due at, and the page draws each at its moment; the sound is queued 40 ms
+// beyond what the output holds, which covers a wake-up that comes late.
+constexpr pc::MachineNs kAheadNs = 40 * kMsNs;
+constexpr int kFrameRing = 8;              // more frames than a span of kAheadNs holds
+constexpr unsigned kLongestSleepMs = 100;  // the page's input ends any sleep at once
+constexpr unsigned kPausedSleepMs = 250;
 
 // What the page sends (JsNextInput); a player key's value is its PlayerKey.
 enum Input { kNone = 0, kKeyDown = 1, kKeyUp = 2, kPlayerKey = 3, kSeek = 5, kStop = 6 };
@@ -87,26 +94,35 @@ struct WebHost {
   bool input_scheduled = false;
   bool audio_open = false;
   std::vector<uint8_t> audio_pending;  // rendered since the last sleep
-  bool frame_pending = false;  // a retrace since the last scan-out
+  bool frame_pending = false;  // unpaced: a retrace since the last scan-out
   ScannedVga scanned;          // what the last one read
-  std::vector<uint32_t> frame = std::vector<uint32_t>(pc::kScanWidth * pc::kScanLines);
+  // The display frames the page has still to draw; the oldest is written over.
+  std::vector<uint32_t> frames = std::vector<uint32_t>(kFrameRing * pc::kScanWidth * pc::kScanLines);
+  int next_frame = 0;
 };
 WebHost web;
 
 double PageMs() { return JsNowMs(); }
 pc::MachineNs PageNs() { return static_cast<pc::MachineNs>(PageMs() * kMsNs); }
+// The page's clock when machine time reaches t, as the wall clock maps them now.
+double PageMsAt(pc::MachineNs t) { return web.origin_ms + static_cast<double>(t) / kMsNs; }
 
-void ShowFrame() {
-  pc::ScanOutFrame(web.frame.data(), pc::PixelLayout::kRgbaBytes);
-  JsFrame(web.frame.data(), pc::kScanWidth, pc::kScanLines);
+// The display frame into the ring, for the page to draw at due_ms; unchanged, the
+// one already sent stays on the screen.
+void ShowFrame(double due_ms) {
+  if (!VgaChangedSinceScan(&web.scanned)) return;
+  uint32_t* frame = &web.frames[static_cast<size_t>(web.next_frame) * pc::kScanWidth * pc::kScanLines];
+  web.next_frame = (web.next_frame + 1) % kFrameRing;
+  pc::ScanOutFrame(frame, pc::PixelLayout::kRgbaBytes);
+  JsFrame(frame, due_ms);
 }
 
-// The latest display frame is scanned out only when the page may draw it: before
-// the module gives the browser its event loop.
+// Unpaced, only the latest display frame is scanned out, before the module gives
+// the browser its event loop: the page draws it at once.
 void ShowPendingFrame() {
   if (!web.frame_pending) return;
   web.frame_pending = false;
-  if (VgaChangedSinceScan(&web.scanned)) ShowFrame();
+  ShowFrame(0);
 }
 
 // The sound rendered since the last sleep, in one piece: the module renders a few
@@ -211,7 +227,7 @@ pc::MachineNs Pace(pc::MachineNs target) {
     if (Seeking()) return target;  // a seek began: its own pacing takes over
     if (PlayerPaused()) {
       BeforeSleep();
-      emscripten_sleep(20);
+      JsSleep(kPausedSleepMs);
       web.last_yield_ms = PageMs();
       DelayWallClock(WallClockNow() - pc::Now());
       continue;
@@ -224,7 +240,7 @@ pc::MachineNs Pace(pc::MachineNs target) {
     if (now - target > kMaxLagNs) DelayWallClock(now - target);
     if (now + kAheadNs >= target) return target;
     BeforeSleep();
-    emscripten_sleep(static_cast<unsigned>(std::clamp<pc::MachineNs>((target - now) / kMsNs, 1, 50)));
+    JsSleep(static_cast<double>(std::clamp<pc::MachineNs>((target - now) / kMsNs, 1, kLongestSleepMs)));
     web.last_yield_ms = PageMs();
   }
 }
@@ -240,7 +256,13 @@ void Poll() {
   Pace(pc::Now());
 }
 
-void DisplayFrame() { web.frame_pending = true; }
+void DisplayFrame() {
+  if (web.fast) {
+    web.frame_pending = true;
+    return;
+  }
+  ShowFrame(PageMsAt(pc::Now()));
+}
 
 void AudioWrite(const void* samples, size_t bytes) {
   if (!web.audio_open || web.fast) return;
@@ -304,7 +326,8 @@ void InstallHooks() {
 SeekHostHooks PageSeekHooks() {
   SeekHostHooks hooks;
   hooks.began = [] {
-    CloseAudioOutput();  // what is queued belongs to where the seek left
+    CloseAudioOutput();  // what is queued belongs to where the seek left,
+    web.scanned.valid = false;  // as do the frames the page drops: the landing's is sent
     TellState();
   };
   hooks.landed = [] {

@@ -1,10 +1,11 @@
-// The page's sound output: plays the samples the module rendered, in the order they
-// came, and tells the page how many it has played so it can keep the queue short.
+// The page's sound output: plays the samples the module rendered (interleaved 16-bit
+// stereo) in the order they came, and tells the page how many it has played so it can
+// keep the queue short.
 class MoltraOutput extends AudioWorkletProcessor {
   constructor() {
     super();
     this.chunks = [];
-    this.offset = 0;  // into the first chunk
+    this.offset = 0;  // sample frames into the first chunk
     this.played = 0;
     this.quanta = 0;
     this.port.onmessage = (e) => {
@@ -13,7 +14,7 @@ class MoltraOutput extends AudioWorkletProcessor {
         this.offset = 0;
         this.played = 0;
       } else {
-        this.chunks.push(e.data);
+        this.chunks.push(e.data.samples);
       }
     };
   }
@@ -22,14 +23,16 @@ class MoltraOutput extends AudioWorkletProcessor {
     const [left, right] = outputs[0];
     let i = 0;
     while (i < left.length && this.chunks.length) {
-      const chunk = this.chunks[0];
-      const n = Math.min(left.length - i, chunk.left.length - this.offset);
-      left.set(chunk.left.subarray(this.offset, this.offset + n), i);
-      right.set(chunk.right.subarray(this.offset, this.offset + n), i);
-      i += n;
-      this.offset += n;
-      this.played += n;
-      if (this.offset === chunk.left.length) {
+      const samples = this.chunks[0];
+      let o = this.offset;
+      const end = Math.min(samples.length >> 1, o + left.length - i);
+      this.played += end - o;
+      for (; o < end; ++o, ++i) {
+        left[i] = samples[2 * o] / 32768;
+        right[i] = samples[2 * o + 1] / 32768;
+      }
+      this.offset = o;
+      if (2 * o === samples.length) {
         this.chunks.shift();
         this.offset = 0;
       }

@@ -61,11 +61,16 @@
   }
 
   // ---------------------------------------------------------------- the picture
-  let framePointer = 0;
-  let frameDirty = false;
-  let frameImage = null;
+  // The display frames the module scanned out ahead of the page's clock, oldest
+  // first, each where it lies in the module's memory and when it is due.
+  let framesDue = [];  // [{pointer, due}]
+  let frameImages = new Map();  // pointer: an ImageData over the module's memory there
   let frameBuffer = null;
+  let drawTimer = 0;
   let module = null;
+  // A frame due within this of the animation frame is drawn by it: the picture then
+  // reaches the screen at the refresh nearest its moment.
+  const HALF_REFRESH_MS = 8;
 
   // The largest 4:3 box in the stage. The canvas keeps the scan-out's own size and the
   // browser scales it to the box without smoothing (page.css): sharp pixels, even ones
@@ -104,20 +109,45 @@
   function draw(nowMs) {
     drawAsked = false;
     lastDrawMs = nowMs;
-    if (frameDirty && module) {
+    const until = performance.now() + HALF_REFRESH_MS;
+    let frame = null;
+    while (framesDue.length && framesDue[0].due <= until) frame = framesDue.shift();  // the latest due
+    if (frame && module) {
       const heap = module.HEAPU8.buffer;
-      if (!frameImage || frameBuffer !== heap || frameImage.pointer !== framePointer) {
-        // A view of the module's memory: the scan-out is drawn from where it was written.
-        frameImage = new ImageData(new Uint8ClampedArray(heap, framePointer, SCAN_WIDTH * SCAN_LINES * 4), SCAN_WIDTH,
-                                   SCAN_LINES);
-        frameImage.pointer = framePointer;
+      if (frameBuffer !== heap) {  // the memory grew: views of the old one are empty
+        frameImages = new Map();
         frameBuffer = heap;
       }
-      displayContext.putImageData(frameImage, 0, 0);
-      frameDirty = false;
+      let image = frameImages.get(frame.pointer);
+      if (!image) {
+        // A view of the module's memory: the scan-out is drawn from where it was written.
+        image = new ImageData(new Uint8ClampedArray(heap, frame.pointer, SCAN_WIDTH * SCAN_LINES * 4), SCAN_WIDTH,
+                              SCAN_LINES);
+        frameImages.set(frame.pointer, image);
+      }
+      displayContext.putImageData(image, 0, 0);
       ++page.frames;
     }
+    drawWhenDue();
     updateTime();
+  }
+  // An animation frame for the next frame due, asked for near its moment.
+  function drawWhenDue() {
+    if (drawTimer || !framesDue.length) return;
+    const wait = framesDue[0].due - performance.now() - HALF_REFRESH_MS;
+    if (wait <= 0) {
+      askDraw();
+      return;
+    }
+    drawTimer = setTimeout(() => {
+      drawTimer = 0;
+      drawWhenDue();
+    }, wait);
+  }
+  function dropFrames() {
+    framesDue = [];
+    clearTimeout(drawTimer);
+    drawTimer = 0;
   }
 
   // ---------------------------------------------------------------- the set-up screens
@@ -173,7 +203,7 @@
   // ---------------------------------------------------------------- the sound
   const audio = {
     context: null, node: null, analyser: null, rate: 0, channels: 2, bits: 16,
-    ready: false, pending: [], batch: [], written: 0, played: 0, playedAt: 0, nextTime: 0,
+    ready: false, pending: [], written: 0, played: 0, playedAt: 0, nextTime: 0,
   };
   const QUEUE_TARGET_S = 0.040, QUEUE_TOLERANCE_S = 0.030;
   const workletPossible = window.isSecureContext && typeof AudioWorkletNode === 'function';
@@ -184,10 +214,13 @@
     audio.context = new AudioContext({sampleRate: rate, latencyHint: 'playback'});
     audio.rate = rate;
     audio.node = null;
-    audio.analyser = audio.context.createAnalyser();
-    audio.analyser.fftSize = 2048;
-    audio.analyser.connect(audio.context.destination);
+    audio.analyser = null;
     return audio.context;
+  }
+  // To the speakers, and to the analyser once somebody looks at the level.
+  function connectOutput(node) {
+    node.connect(audio.context.destination);
+    if (audio.analyser) node.connect(audio.analyser);
   }
   function audioLatencyS() {
     const c = audio.context;
@@ -216,7 +249,6 @@
     audio.playedAt = audio.context.currentTime;
     audio.nextTime = 0;
     audio.pending = [];
-    audio.batch = [];
     audio.context.resume();
     if (workletPossible && audio.context.audioWorklet) {
       page.audio = 'worklet';
@@ -229,9 +261,9 @@
             audio.played = e.data.played;
             audio.playedAt = audio.context.currentTime;
           };
-          audio.node.connect(audio.analyser);
+          connectOutput(audio.node);
           audio.ready = true;
-          for (const m of audio.pending) audio.node.port.postMessage(m, [m.left.buffer, m.right.buffer]);
+          for (const m of audio.pending) audio.node.port.postMessage(m, [m.samples.buffer]);
           audio.pending = [];
         }, (e) => page.errors.push('audio worklet: ' + e.message));
       } else {
@@ -260,54 +292,42 @@
     if (after < target - tolerance) silence = Math.floor(target - after);
     const n = frames - first + silence;
     if (n <= 0) return;
-    const left = new Float32Array(n), right = new Float32Array(n);
-    const view16 = audio.bits === 16 ? new Int16Array(heap.buffer, pointer, bytes >> 1) : null;
-    for (let i = first; i < frames; ++i) {
-      const o = silence + i - first;
-      if (audio.bits === 16) {
-        left[o] = view16[i * audio.channels] / 32768;
-        right[o] = view16[i * audio.channels + audio.channels - 1] / 32768;
-      } else {
-        left[o] = (heap[pointer + i * audio.channels] - 128) / 128;
-        right[o] = (heap[pointer + i * audio.channels + audio.channels - 1] - 128) / 128;
+    // Interleaved 16-bit stereo, silence first: the module's own samples when it renders
+    // that (the show's default), made so from mono or 8 bits.
+    const samples = new Int16Array(2 * n);
+    const right = audio.channels - 1;
+    if (audio.bits === 16) {
+      const view16 = new Int16Array(heap.buffer, pointer, frames * audio.channels);
+      if (audio.channels === 2) samples.set(view16.subarray(2 * first), 2 * silence);
+      else for (let i = first, o = 2 * silence; i < frames; ++i, o += 2) samples[o] = samples[o + 1] = view16[i];
+    } else {
+      for (let i = first, o = 2 * silence; i < frames; ++i, o += 2) {
+        samples[o] = (heap[pointer + i * audio.channels] - 128) << 8;
+        samples[o + 1] = (heap[pointer + i * audio.channels + right] - 128) << 8;
       }
     }
     if (page.audio === 'worklet') {
+      // What one run of the module rendered (until it sleeps) comes as one piece.
       audio.written += n;
-      // The module writes a few milliseconds at a time; the worklet gets what one run of
-      // the module wrote (until it sleeps) as one message.
-      if (!audio.batch.length) queueMicrotask(postBatch);
-      audio.batch.push(left, right);
+      const m = {samples};
+      if (audio.ready) audio.node.port.postMessage(m, [samples.buffer]);
+      else audio.pending.push(m);
     } else {
       const c = audio.context;
       const buffer = c.createBuffer(2, n, audio.rate);
-      buffer.copyToChannel(left, 0);
-      buffer.copyToChannel(right, 1);
+      for (let channel = 0; channel < 2; ++channel) {
+        const out = buffer.getChannelData(channel);
+        for (let i = 0; i < n; ++i) out[i] = samples[2 * i + channel] / 32768;
+      }
       const src = c.createBufferSource();
       src.buffer = buffer;
-      src.connect(audio.analyser);
+      connectOutput(src);
       audio.nextTime = Math.max(audio.nextTime, c.currentTime);
       src.start(audio.nextTime);
       audio.nextTime += n / audio.rate;
     }
   }
-  function postBatch() {
-    const parts = audio.batch;
-    audio.batch = [];
-    let n = 0;
-    for (let i = 0; i < parts.length; i += 2) n += parts[i].length;
-    if (n === 0) return;  // closed or opened again since
-    const left = new Float32Array(n), right = new Float32Array(n);
-    for (let i = 0, o = 0; i < parts.length; o += parts[i].length, i += 2) {
-      left.set(parts[i], o);
-      right.set(parts[i + 1], o);
-    }
-    const m = {left, right};
-    if (audio.ready) audio.node.port.postMessage(m, [left.buffer, right.buffer]);
-    else audio.pending.push(m);
-  }
   function closeAudio() {
-    audio.batch = [];
     if (audio.node) audio.node.port.postMessage({reset: true});
     audio.written = 0;
     audio.played = 0;
@@ -315,7 +335,12 @@
   }
   // The loudest sample the output gives now, 0 to 1 (for tests and the eye).
   page.soundLevel = () => {
-    if (!audio.analyser) return 0;
+    if (!audio.context) return 0;
+    if (!audio.analyser) {
+      audio.analyser = audio.context.createAnalyser();
+      audio.analyser.fftSize = 2048;
+      if (audio.node) audio.node.connect(audio.analyser);
+    }
     const data = new Float32Array(audio.analyser.fftSize);
     audio.analyser.getFloatTimeDomainData(data);
     let peak = 0;
@@ -338,6 +363,7 @@
   }
   function send(kind, name = '', value = 0) {
     inputs.push([kind, name, value]);
+    if (wakeModule) wakeModule();
   }
 
   // KeyboardEvent.code as the shared key names (host/keys.cpp).
@@ -567,6 +593,7 @@
   $('full').addEventListener('click', toggleFullscreen);
 
   // ---------------------------------------------------------------- the module's host
+  let wakeModule = null;  // ends the module's sleep
   const yieldChannel = new MessageChannel();
   const yieldWaiting = [];
   yieldChannel.port1.onmessage = () => yieldWaiting.shift()();
@@ -577,6 +604,17 @@
         yieldChannel.port2.postMessage(0);
       });
     },
+    sleep(ms) {
+      return new Promise((resolve) => {
+        const timer = setTimeout(wake, ms);
+        function wake() {
+          clearTimeout(timer);
+          wakeModule = null;
+          resolve();
+        }
+        wakeModule = wake;
+      });
+    },
     nextInput(name, size, value) {
       const input = inputs.shift();
       if (!input) return 0;
@@ -584,10 +622,10 @@
       module.HEAPF64[value >> 3] = input[2];
       return input[0];
     },
-    frame(pointer) {
-      framePointer = pointer;
-      frameDirty = true;
-      askDraw();
+    frame(pointer, dueMs) {
+      framesDue = framesDue.filter((f) => f.pointer !== pointer);  // written over: a newer one is due
+      framesDue.push({pointer, due: dueMs});
+      drawWhenDue();
     },
     consoleLine(line) {
       page.console.push(line);
@@ -617,6 +655,7 @@
     scene: addScene,
     state(state, seconds, line) {
       page.line = line;
+      if (state === 3) dropFrames();  // a seek: they belong to where it left
       if (setupPending) return;  // the set-up screens are (still) up
       page.state = ['', 'playing', 'paused', 'seeking'][state];
       stateAt = performance.now();
@@ -686,6 +725,7 @@
     timeline = [];
     for (const d of $('timeline').querySelectorAll('.scene')) d.remove();
     enableControls(false);
+    dropFrames();
     page.state = setup ? 'setup' : 'seeking';
     module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0);
     const args = ['--seed', seed, '--time-of-day', timeOfDay, ...(start ? ['--start', startParam] : [])].join('\n');
