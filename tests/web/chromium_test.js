@@ -67,13 +67,15 @@ function check(ok, what) {
   if (ok) ++passes; else ++failures;
 }
 
-// The canvas's scan-out (320x400, each pixel row on lines scan lines) against a screenshot.
+// The canvas's scan-out (each pixel row on lines of the 400 scan lines; the canvas holds
+// 400 of them, or 200 when they come in equal pairs) against a screenshot.
 async function compareCanvas(b, shot, lines, what) {
-  const rgba = await b.eval(`Array.from(moltraPage.sourceCanvas.getContext('2d').getImageData(0, 0, 320, 400).data)`);
+  const [height, rgba] = await b.eval(`(() => { const c = moltraPage.sourceCanvas;
+    return [c.height, Array.from(c.getContext('2d').getImageData(0, 0, 320, c.height).data)]; })()`);
   let differ = 0;
   for (let y = 0; y < 400; ++y) {
     for (let x = 0; x < 320; ++x) {
-      const i = (y * 320 + x) * 4, j = (Math.floor(y / lines) * 320 + x) * 3;
+      const i = (Math.floor(y * height / 400) * 320 + x) * 4, j = (Math.floor(y / lines) * 320 + x) * 3;
       if (rgba[i] !== shot.rgb[j] || rgba[i + 1] !== shot.rgb[j + 1] || rgba[i + 2] !== shot.rgb[j + 2]) ++differ;
     }
   }
@@ -111,6 +113,10 @@ async function main() {
     await b.waitFor(`moltraPage.soundLevel() > 0.01`, 15000, 'sound at the output');
     check(await b.eval(`moltraPage.audio === 'worklet'`), 'sound through the AudioWorklet, seen by an analyser');
     await b.waitFor(`moltraPage.frames > 20`, 5000);
+    const late = (await b.eval('moltraPage.lateMs')).sort((x, y) => x - y);
+    const median = late[Math.floor(late.length / 2)];
+    check(late[0] > -10 && median < 50, `frames drawn at their moments: ${late.length} of them, from ${late[0].toFixed(1)} ms ` +
+          `to ${late[late.length - 1].toFixed(1)} ms late, ${median.toFixed(1)} ms in the middle`);
     await b.key('Escape', 'Escape', 27);
     await b.waitFor(`moltraPage.state === 'ended'`, 5000, 'the end after Esc');
     const end = await b.eval(`[moltraPage.exitCode, document.getElementById('message').textContent,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ EM_JS(double, JsNowMs, (), { return performance.now(); });
 EM_JS(int, JsNextInput, (char* name, int name_size, double* value), {
   return Module.host.nextInput(name, name_size, value);
 });
-EM_JS(void, JsFrame, (const uint32_t* rgba, double due_ms), { Module.host.frame(rgba, due_ms); });
+EM_JS(void, JsFrame, (const uint32_t* rgba, int lines, double due_ms), { Module.host.frame(rgba, lines, due_ms); });
 EM_JS(void, JsConsoleLine, (const char* line), { Module.host.consoleLine(UTF8ToString(line)); });
 EM_JS(void, JsTrace, (const char* json), { Module.host.trace(UTF8ToString(json)); });
 EM_JS(void, JsTextScreen, (const char* text, const uint8_t* attributes, int columns, int rows), {
@@ -107,6 +108,22 @@ pc::MachineNs PageNs() { return static_cast<pc::MachineNs>(PageMs() * kMsNs); }
 // The page's clock when machine time reaches t, as the wall clock maps them now.
 double PageMsAt(pc::MachineNs t) { return web.origin_ms + static_cast<double>(t) / kMsNs; }
 
+// A frame whose scan lines come in equal pairs (mode 13h doubles each of its 200
+// rows) is kept as one line a pair: the page copies and the browser scales half as
+// much, and nearest-neighbour scaling gives the same picture. Returns its lines.
+int KeepOneLineOfPairs(uint32_t* frame) {
+  constexpr size_t kLineBytes = pc::kScanWidth * sizeof(uint32_t);
+  for (int y = 0; y < pc::kScanLines; y += 2) {
+    if (std::memcmp(frame + y * pc::kScanWidth, frame + (y + 1) * pc::kScanWidth, kLineBytes) != 0) {
+      return pc::kScanLines;
+    }
+  }
+  for (int y = 1; y < pc::kScanLines / 2; ++y) {
+    std::memcpy(frame + y * pc::kScanWidth, frame + 2 * y * pc::kScanWidth, kLineBytes);
+  }
+  return pc::kScanLines / 2;
+}
+
 // The display frame into the ring, for the page to draw at due_ms; unchanged, the
 // one already sent stays on the screen.
 void ShowFrame(double due_ms) {
@@ -114,7 +131,7 @@ void ShowFrame(double due_ms) {
   uint32_t* frame = &web.frames[static_cast<size_t>(web.next_frame) * pc::kScanWidth * pc::kScanLines];
   web.next_frame = (web.next_frame + 1) % kFrameRing;
   pc::ScanOutFrame(frame, pc::PixelLayout::kRgbaBytes);
-  JsFrame(frame, due_ms);
+  JsFrame(frame, KeepOneLineOfPairs(frame), due_ms);
 }
 
 // Unpaced, only the latest display frame is scanned out, before the module gives

@@ -17,6 +17,7 @@
     trace: [],            // the run's trace, as JSON lines
     errors: [],
     frames: 0,            // frames drawn on the canvas
+    lateMs: [],           // how late the last of them were drawn (after their moments)
     showTime: 0,          // seconds after the set-up screens
     scene: '',
     audio: 'none',        // worklet, fallback, none
@@ -25,7 +26,9 @@
   window.moltraPage = page;
 
   const SCAN_WIDTH = 320, SCAN_LINES = 400;
-  const display = $('display');  // the scan-out as it is, 320x400
+  // The scan-out, 320x400, or 320x200 when its lines come in equal pairs (the module
+  // sends those one line a pair); the browser scales it to the screen.
+  const display = $('display');
   display.width = SCAN_WIDTH;
   display.height = SCAN_LINES;
   const displayContext = display.getContext('2d', {alpha: false});
@@ -63,8 +66,8 @@
   // ---------------------------------------------------------------- the picture
   // The display frames the module scanned out ahead of the page's clock, oldest
   // first, each where it lies in the module's memory and when it is due.
-  let framesDue = [];  // [{pointer, due}]
-  let frameImages = new Map();  // pointer: an ImageData over the module's memory there
+  let framesDue = [];  // [{pointer, lines, due}]
+  let frameImages = new Map();  // pointer and lines: an ImageData over the module's memory there
   let frameBuffer = null;
   let drawTimer = 0;
   let module = null;
@@ -118,15 +121,19 @@
         frameImages = new Map();
         frameBuffer = heap;
       }
-      let image = frameImages.get(frame.pointer);
+      const key = frame.pointer + ':' + frame.lines;
+      let image = frameImages.get(key);
       if (!image) {
         // A view of the module's memory: the scan-out is drawn from where it was written.
-        image = new ImageData(new Uint8ClampedArray(heap, frame.pointer, SCAN_WIDTH * SCAN_LINES * 4), SCAN_WIDTH,
-                              SCAN_LINES);
-        frameImages.set(frame.pointer, image);
+        image = new ImageData(new Uint8ClampedArray(heap, frame.pointer, SCAN_WIDTH * frame.lines * 4), SCAN_WIDTH,
+                              frame.lines);
+        frameImages.set(key, image);
       }
+      if (display.height !== frame.lines) display.height = frame.lines;
       displayContext.putImageData(image, 0, 0);
       ++page.frames;
+      if (frame.due > 0) page.lateMs.push(performance.now() - frame.due);
+      if (page.lateMs.length > 100) page.lateMs.shift();
     }
     drawWhenDue();
     updateTime();
@@ -292,20 +299,7 @@
     if (after < target - tolerance) silence = Math.floor(target - after);
     const n = frames - first + silence;
     if (n <= 0) return;
-    // Interleaved 16-bit stereo, silence first: the module's own samples when it renders
-    // that (the show's default), made so from mono or 8 bits.
-    const samples = new Int16Array(2 * n);
-    const right = audio.channels - 1;
-    if (audio.bits === 16) {
-      const view16 = new Int16Array(heap.buffer, pointer, frames * audio.channels);
-      if (audio.channels === 2) samples.set(view16.subarray(2 * first), 2 * silence);
-      else for (let i = first, o = 2 * silence; i < frames; ++i, o += 2) samples[o] = samples[o + 1] = view16[i];
-    } else {
-      for (let i = first, o = 2 * silence; i < frames; ++i, o += 2) {
-        samples[o] = (heap[pointer + i * audio.channels] - 128) << 8;
-        samples[o + 1] = (heap[pointer + i * audio.channels + right] - 128) << 8;
-      }
-    }
+    const samples = toStereo16(heap, pointer, frames, audio.channels, audio.bits, first, silence);  // stereo16.js
     if (page.audio === 'worklet') {
       // What one run of the module rendered (until it sleeps) comes as one piece.
       audio.written += n;
@@ -463,15 +457,18 @@
     if (page.state === 'playing') return stateTime + (performance.now() - stateAt) / 1000;
     return stateTime;
   }
-  function formatTime(s) {
+  function formatTime(s, tenths = true) {
     const m = Math.floor(s / 60);
+    if (!tenths) return `${m}:${String(Math.floor(s - m * 60)).padStart(2, '0')}`;
     return `${m}:${(Math.floor(s * 10) / 10 - m * 60).toFixed(1).padStart(4, '0')}`;
   }
   function showLength() {
     return timeline.length ? timeline[timeline.length - 1].end : 0;
   }
   // The clock and the timeline's cursor change the page only when what they show
-  // changes (a tenth of a second, a pixel): each change costs the page a layout.
+  // changes (a second, a pixel): each change costs the page a layout and a paint.
+  // Playing, the clock counts seconds, as a media player's does; paused or seeking
+  // it shows the tenth too, the moment a link takes.
   let shownTime = '', shownCursor = -1;
   // The timeline's width, kept here: reading it at every frame would lay the page out.
   let timelineWidth = 0;
@@ -483,7 +480,8 @@
     if (!showing()) return;
     const t = Math.max(0, currentTime());
     page.showTime = t;
-    const text = formatTime(t) + (showLength() ? ' / ' + formatTime(showLength()) : '');
+    const tenths = page.state !== 'playing';
+    const text = formatTime(t, tenths) + (showLength() ? ' / ' + formatTime(showLength(), tenths) : '');
     if (text !== shownTime) {
       $('time').textContent = text;
       shownTime = text;
@@ -622,9 +620,9 @@
       module.HEAPF64[value >> 3] = input[2];
       return input[0];
     },
-    frame(pointer, dueMs) {
+    frame(pointer, lines, dueMs) {
       framesDue = framesDue.filter((f) => f.pointer !== pointer);  // written over: a newer one is due
-      framesDue.push({pointer, due: dueMs});
+      framesDue.push({pointer, lines, due: dueMs});
       drawWhenDue();
     },
     consoleLine(line) {
@@ -767,10 +765,10 @@
   $('again').addEventListener('click', begin);
 
   layout();
-  // The clock on the controls, ten times a second: with the picture's frames while the
-  // picture changes (one compositing pass for both), by itself while it stands still.
+  // The clock on the controls: with the picture's frames while the picture changes (one
+  // compositing pass for both), by itself while it stands still.
   setInterval(() => {
-    if (showing() && performance.now() - lastDrawMs >= 100) askDraw();
+    if (showing() && performance.now() - lastDrawMs >= 100) updateTime();
   }, 100);
   load().then(() => {
     page.state = 'ready';
