@@ -39,12 +39,11 @@ put([1, 2, 3, 4], 16);
 check(same(Array.from(toStereo16(heap, at, 2, 2, 16, 2, 0)), []), 'every frame dropped: nothing');
 
 // The worklet, in a scope of its own as the browser gives it.
-const posted = [];
 let Processor = null;
 const scope = {
   AudioWorkletProcessor: class {
     constructor() {
-      this.port = {onmessage: null, postMessage: (m) => posted.push(m)};
+      this.port = {onmessage: null};
     }
   },
   registerProcessor: (name, cls) => {
@@ -77,8 +76,6 @@ const ramp = (l, r, from, n) => {
 };
 check(ramp(l1, r1, 0, 128) && ramp(l2, r2, 128, 128), 'two pieces play in order across a quantum\'s edge, as floats');
 check(ramp(l3, r3, 256, 44) && l3.subarray(44).every((v) => v === 0) && r3.subarray(44).every((v) => v === 0), 'run dry: silence after the last sample');
-for (let i = 3; i < 32; ++i) quantum();
-check(posted.length === 1 && posted[0].played === 300, `the played count after 32 quanta: ${JSON.stringify(posted)}`);
 send({samples: piece(0, 500)});
 send({reset: true});
 check(quantum()[0].every((v) => v === 0), 'a reset drops what was queued');

@@ -1,18 +1,14 @@
 // The page's sound output: plays the samples the module rendered (interleaved 16-bit
-// stereo) in the order they came, and tells the page how many it has played so it can
-// keep the queue short.
+// stereo) in the order they came, silence when it has none.
 class MoltraOutput extends AudioWorkletProcessor {
   constructor() {
     super();
     this.chunks = [];
     this.offset = 0;  // sample frames into the first chunk
-    this.played = 0;
-    this.quanta = 0;
     this.port.onmessage = (e) => {
       if (e.data.reset) {
         this.chunks = [];
         this.offset = 0;
-        this.played = 0;
       } else {
         this.chunks.push(e.data.samples);
       }
@@ -26,7 +22,6 @@ class MoltraOutput extends AudioWorkletProcessor {
       const samples = this.chunks[0];
       let o = this.offset;
       const end = Math.min(samples.length >> 1, o + left.length - i);
-      this.played += end - o;
       for (; o < end; ++o, ++i) {
         left[i] = samples[2 * o] / 32768;
         right[i] = samples[2 * o + 1] / 32768;
@@ -39,7 +34,6 @@ class MoltraOutput extends AudioWorkletProcessor {
     }
     left.fill(0, i);  // ran dry: silence
     right.fill(0, i);
-    if (++this.quanta % 32 === 0) this.port.postMessage({played: this.played});
     return true;
   }
 }

@@ -71,8 +71,8 @@
   let frameBuffer = null;
   let drawTimer = 0;
   let module = null;
-  // A frame due within this of the animation frame is drawn by it: the picture then
-  // reaches the screen at the refresh nearest its moment.
+  // A frame is drawn this long before its moment: the browser shows it at its next
+  // refresh, which comes within a refresh's time (16 ms), so about at that moment.
   const HALF_REFRESH_MS = 8;
 
   // The largest 4:3 box in the stage. The canvas keeps the scan-out's own size and the
@@ -100,22 +100,15 @@
   }
   window.addEventListener('resize', layout);
 
-  // An animation frame is asked for only when there is something to draw: a page that
-  // asks for one at every refresh keeps the browser's compositor busy for nothing.
-  let drawAsked = false;
-  function askDraw() {
-    if (drawAsked) return;
-    drawAsked = true;
-    requestAnimationFrame(draw);
-  }
+  // Frames are drawn as they fall due, by a timer or as they come; not at animation
+  // frames, which would cost the page a pass of its rendering for each besides.
   let lastDrawMs = 0;
-  function draw(nowMs) {
-    drawAsked = false;
-    lastDrawMs = nowMs;
-    const until = performance.now() + HALF_REFRESH_MS;
+  function drawDue() {
+    const now = performance.now();
     let frame = null;
-    while (framesDue.length && framesDue[0].due <= until) frame = framesDue.shift();  // the latest due
+    while (framesDue.length && framesDue[0].due <= now + HALF_REFRESH_MS) frame = framesDue.shift();  // the latest due
     if (frame && module) {
+      lastDrawMs = now;
       const heap = module.HEAPU8.buffer;
       if (frameBuffer !== heap) {  // the memory grew: views of the old one are empty
         frameImages = new Map();
@@ -134,21 +127,21 @@
       ++page.frames;
       if (frame.due > 0) page.lateMs.push(performance.now() - frame.due);
       if (page.lateMs.length > 100) page.lateMs.shift();
+      updateTime();
     }
     drawWhenDue();
-    updateTime();
   }
-  // An animation frame for the next frame due, asked for near its moment.
+  // Draws the next frame now if it is due, or sets a timer for it.
   function drawWhenDue() {
     if (drawTimer || !framesDue.length) return;
     const wait = framesDue[0].due - performance.now() - HALF_REFRESH_MS;
     if (wait <= 0) {
-      askDraw();
+      drawDue();
       return;
     }
     drawTimer = setTimeout(() => {
       drawTimer = 0;
-      drawWhenDue();
+      drawDue();
     }, wait);
   }
   function dropFrames() {
@@ -210,7 +203,7 @@
   // ---------------------------------------------------------------- the sound
   const audio = {
     context: null, node: null, analyser: null, rate: 0, channels: 2, bits: 16,
-    ready: false, pending: [], written: 0, played: 0, playedAt: 0, nextTime: 0,
+    ready: false, pending: [], nextTime: 0,  // the context's time at the queue's end
   };
   const QUEUE_TARGET_S = 0.040, QUEUE_TOLERANCE_S = 0.030;
   const workletPossible = window.isSecureContext && typeof AudioWorkletNode === 'function';
@@ -234,12 +227,9 @@
     if (!c) return 0;
     return (c.baseLatency || 0) + (c.outputLatency || 0);
   }
-  // Sample frames the output holds now.
+  // Sample frames the output holds now: the output plays them back to back, at the
+  // context's rate, as they come.
   function queuedFrames() {
-    if (page.audio === 'worklet') {
-      const played = audio.played + (audio.context.currentTime - audio.playedAt) * audio.rate;
-      return Math.max(0, audio.written - Math.min(played, audio.written));
-    }
     return Math.max(0, (audio.nextTime - audio.context.currentTime) * audio.rate);
   }
   function openAudio(rate, channels, bits) {
@@ -251,9 +241,6 @@
     }
     audio.channels = channels;
     audio.bits = bits;
-    audio.written = 0;
-    audio.played = 0;
-    audio.playedAt = audio.context.currentTime;
     audio.nextTime = 0;
     audio.pending = [];
     audio.context.resume();
@@ -264,10 +251,6 @@
         audio.ready = false;
         audio.context.audioWorklet.addModule('audio_worklet.js').then(() => {
           audio.node = new AudioWorkletNode(audio.context, 'moltra-output', {outputChannelCount: [2]});
-          audio.node.port.onmessage = (e) => {
-            audio.played = e.data.played;
-            audio.playedAt = audio.context.currentTime;
-          };
           connectOutput(audio.node);
           audio.ready = true;
           for (const m of audio.pending) audio.node.port.postMessage(m, [m.samples.buffer]);
@@ -300,14 +283,15 @@
     const n = frames - first + silence;
     if (n <= 0) return;
     const samples = toStereo16(heap, pointer, frames, audio.channels, audio.bits, first, silence);  // stereo16.js
+    const c = audio.context;
+    const start = Math.max(audio.nextTime, c.currentTime);
+    audio.nextTime = start + n / audio.rate;
     if (page.audio === 'worklet') {
       // What one run of the module rendered (until it sleeps) comes as one piece.
-      audio.written += n;
       const m = {samples};
       if (audio.ready) audio.node.port.postMessage(m, [samples.buffer]);
       else audio.pending.push(m);
     } else {
-      const c = audio.context;
       const buffer = c.createBuffer(2, n, audio.rate);
       for (let channel = 0; channel < 2; ++channel) {
         const out = buffer.getChannelData(channel);
@@ -316,15 +300,11 @@
       const src = c.createBufferSource();
       src.buffer = buffer;
       connectOutput(src);
-      audio.nextTime = Math.max(audio.nextTime, c.currentTime);
-      src.start(audio.nextTime);
-      audio.nextTime += n / audio.rate;
+      src.start(start);
     }
   }
   function closeAudio() {
     if (audio.node) audio.node.port.postMessage({reset: true});
-    audio.written = 0;
-    audio.played = 0;
     audio.nextTime = 0;
   }
   // The loudest sample the output gives now, 0 to 1 (for tests and the eye).
@@ -766,7 +746,7 @@
 
   layout();
   // The clock on the controls: with the picture's frames while the picture changes (one
-  // compositing pass for both), by itself while it stands still.
+  // rendering pass for both), by itself while it stands still.
   setInterval(() => {
     if (showing() && performance.now() - lastDrawMs >= 100) updateTime();
   }, 100);
