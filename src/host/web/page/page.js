@@ -250,7 +250,7 @@
       if (!audio.node) {
         audio.ready = false;
         audio.context.audioWorklet.addModule('audio_worklet.js').then(() => {
-          audio.node = new AudioWorkletNode(audio.context, 'moltra-output', {outputChannelCount: [2]});
+          audio.node = new AudioWorkletNode(audio.context, 'moltra-output', {numberOfInputs: 0, outputChannelCount: [2]});
           connectOutput(audio.node);
           audio.ready = true;
           for (const m of audio.pending) audio.node.port.postMessage(m, [m.samples.buffer]);
