@@ -122,6 +122,7 @@ async function main() {
     const end = await b.eval(`[moltraPage.exitCode, document.getElementById('message').textContent,
       !document.getElementById('again').hidden]`);
     check(end[0] === 0 && end[1].includes('exit code 0') && end[2], `Esc ends the show, the page says "${end[1]}" and offers to play again`);
+    await b.waitFor(`moltraPage.soundState() === 'suspended'`, 2000, 'the sound output at rest after the end');
     noProblems('the set-up screens and the show');
 
     // A moment by link, paused; then seeking back to an earlier one.
@@ -143,6 +144,11 @@ async function main() {
                     'the seek back');
     await new Promise((r) => setTimeout(r, 200));  // the next animation frame draws it
     await compareCanvas(b, shots[SHOTS[0]], LINES_PER_ROW[SHOTS[0]], `a seek back from ${SHOTS[2]} to ${SHOTS[0]}`);
+    check(await b.eval(`moltraPage.soundState() === 'suspended'`), 'paused, the sound output rests');
+    await b.key('Space', ' ', 32);
+    await b.waitFor(`moltraPage.state === 'playing' && moltraPage.soundState() === 'running'`, 5000, 'playing again');
+    await b.waitFor(`moltraPage.soundLevel() > 0.01`, 5000, 'sound after the pause');
+    check(true, 'Space plays on, with sound');
     noProblems('the links and seeks');
 
     // The whole show, unpaced.

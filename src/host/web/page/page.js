@@ -204,6 +204,7 @@
   const audio = {
     context: null, node: null, analyser: null, rate: 0, channels: 2, bits: 16,
     ready: false, pending: [], nextTime: 0,  // the context's time at the queue's end
+    held: false, holdTimer: 0,
   };
   const QUEUE_TARGET_S = 0.040, QUEUE_TOLERANCE_S = 0.030;
   const workletPossible = window.isSecureContext && typeof AudioWorkletNode === 'function';
@@ -303,6 +304,23 @@
       src.start(start);
     }
   }
+  // Paused or ended, the output stops (the browser's sound threads rest too). It stops
+  // with the picture, at the moment of the last frame the module sent (where machine
+  // time stands), and goes on from there: every sample plays once, in order.
+  function holdSound(on) {
+    if (!audio.context) return;
+    clearTimeout(audio.holdTimer);
+    audio.held = on;
+    if (!on) {
+      audio.context.resume();
+      return;
+    }
+    const last = framesDue.length ? framesDue[framesDue.length - 1].due : 0;
+    audio.holdTimer = setTimeout(() => {
+      if (audio.held) audio.context.suspend();
+    }, Math.max(0, last - performance.now()));
+  }
+  page.soundState = () => (audio.context ? audio.context.state : 'none');
   function closeAudio() {
     if (audio.node) audio.node.port.postMessage({reset: true});
     audio.nextTime = 0;
@@ -636,6 +654,7 @@
       if (state === 3) dropFrames();  // a seek: they belong to where it left
       if (setupPending) return;  // the set-up screens are (still) up
       page.state = ['', 'playing', 'paused', 'seeking'][state];
+      if (page.state !== 'seeking') holdSound(page.state === 'paused');
       stateAt = performance.now();
       stateTime = seconds;
       page.showTime = seconds;
@@ -711,6 +730,7 @@
     endTextScreen();
     page.exitCode = code;
     page.state = 'ended';
+    holdSound(true);
     $('controls').hidden = true;
     const lines = page.console.filter((l) => l.trim() !== '');
     message(code === 0 ? 'The show has ended (exit code 0).'
@@ -727,10 +747,11 @@
         makeContext(44100).resume();
       } catch { /* no sound: the kit detects "No Sound" */ }
     }
+    holdSound(false);
     run().catch(fail);
     // Autoplay where the browser does not allow sound without a click: it waits for one.
     setTimeout(() => {
-      if (!audio.context || audio.context.state === 'running') return;
+      if (!audio.context || audio.context.state === 'running' || audio.held) return;
       const text = 'The browser holds the sound until you click or press a key.';
       note(text);
       const wake = () => {
