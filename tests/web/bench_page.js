@@ -1,6 +1,6 @@
 // Benchmarks of the page in headless Chromium (scripts/bench-web): the whole show
 // unpaced (the fast mode), and the processor time of all Chromium's processes while
-// the page plays in real time at 960x720.
+// the page plays in real time at 960x720, and then while it is paused.
 //   node bench_page.js WEB_BUILD [SECONDS]
 'use strict';
 const fs = require('fs');
@@ -61,6 +61,13 @@ function treeTicks(root) {
     const wall = (t1 - t0) / 1000;
     console.log(`real time at 960x720 from 20 s for ${wall.toFixed(1)} s: ${(100 * (ticks1 - ticks0) / TICKS / wall).toFixed(1)}% ` +
                 `of one core over all Chromium's processes; ${((frames1 - frames0) / wall).toFixed(1)} frames drawn a second`);
+
+    await b.key('Space', ' ', 32);
+    await b.waitFor(`moltraPage.state === 'paused' && moltraPage.soundState() === 'suspended'`, 5000);
+    const paused0 = treeTicks(b.child.pid), p0 = Date.now();
+    await new Promise((r) => setTimeout(r, 15000));
+    const pausedWall = (Date.now() - p0) / 1000;
+    console.log(`paused for ${pausedWall.toFixed(1)} s: ${(100 * (treeTicks(b.child.pid) - paused0) / TICKS / pausedWall).toFixed(1)}% of one core`);
   } finally {
     await b.close();
     server.close();
