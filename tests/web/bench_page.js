@@ -38,6 +38,9 @@ function treeTicks(root) {
   return total;
 }
 
+// Processor time as a share of one core over a stretch of wall time.
+const percentOfCore = (ticks, wallSeconds) => (100 * ticks / TICKS / wallSeconds).toFixed(1);
+
 (async () => {
   const server = await serve(webDir);
   const b = await Browser.launch({width: 960, height: 720});
@@ -59,7 +62,7 @@ function treeTicks(root) {
     await new Promise((r) => setTimeout(r, seconds * 1000));
     const ticks1 = treeTicks(b.child.pid), frames1 = await b.eval('moltraPage.frames'), t1 = Date.now();
     const wall = (t1 - t0) / 1000;
-    console.log(`real time at 960x720 from 20 s for ${wall.toFixed(1)} s: ${(100 * (ticks1 - ticks0) / TICKS / wall).toFixed(1)}% ` +
+    console.log(`real time at 960x720 from 20 s for ${wall.toFixed(1)} s: ${percentOfCore(ticks1 - ticks0, wall)}% ` +
                 `of one core over all Chromium's processes; ${((frames1 - frames0) / wall).toFixed(1)} frames drawn a second`);
 
     await b.key('Space', ' ', 32);
@@ -67,7 +70,7 @@ function treeTicks(root) {
     const paused0 = treeTicks(b.child.pid), p0 = Date.now();
     await new Promise((r) => setTimeout(r, 15000));
     const pausedWall = (Date.now() - p0) / 1000;
-    console.log(`paused for ${pausedWall.toFixed(1)} s: ${(100 * (treeTicks(b.child.pid) - paused0) / TICKS / pausedWall).toFixed(1)}% of one core`);
+    console.log(`paused for ${pausedWall.toFixed(1)} s: ${percentOfCore(treeTicks(b.child.pid) - paused0, pausedWall)}% of one core`);
   } finally {
     await b.close();
     server.close();
