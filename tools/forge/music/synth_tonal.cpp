@@ -19,6 +19,25 @@ double Swell(std::size_t n, std::size_t attack) {
   return s * s;
 }
 
+// One partial of a looped additive sound: a whole number of cycles of the loop's sine
+// table, from a start phase of its own.
+struct LoopPartial {
+  long long cycles, phase;
+  double gain;
+};
+
+// The partials summed over the attack and two loops, swelling in over the attack.
+Sound SumLooped(const std::vector<LoopPartial>& partials, const SineTable& table, std::uint32_t rate,
+                std::size_t attack, std::size_t loop) {
+  Signal x(attack + 2 * loop);
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    double v = 0.0;
+    for (const LoopPartial& p : partials) v += p.gain * table.At(p.cycles * static_cast<long long>(n) + p.phase);
+    x[n] = v * Swell(n, attack);
+  }
+  return FinishLooped(x, rate, attack, loop, 0.9);
+}
+
 }  // namespace
 
 Sound Pad() {
@@ -31,11 +50,7 @@ Sound Pad() {
 
   // Each partial of each saw gets its own fixed start phase, so the saws never line up into a
   // spike and the sum stays smooth.
-  struct Partial {
-    long long cycles, phase;
-    double gain;
-  };
-  std::vector<Partial> partials;
+  std::vector<LoopPartial> partials;
   Rng rng(0x50414421u);
   for (int v = 0; v < 3; ++v) {
     const double f0 = static_cast<double>(cycles[v]) * rate / loop;
@@ -44,13 +59,7 @@ Sound Pad() {
       partials.push_back({static_cast<long long>(k) * cycles[v], static_cast<long long>(rng.Next() % loop), gain});
     }
   }
-  Signal x(attack + 2 * loop);
-  for (std::size_t n = 0; n < x.size(); ++n) {
-    double v = 0.0;
-    for (const Partial& p : partials) v += p.gain * table.At(p.cycles * static_cast<long long>(n) + p.phase);
-    x[n] = v * Swell(n, attack);
-  }
-  return FinishLooped(x, rate, attack, loop, 0.9);
+  return SumLooped(partials, table, rate, attack, loop);
 }
 
 Sound Lead() {
@@ -146,11 +155,7 @@ Sound Strings() {
   const double level[] = {0.8, 1.0, 0.9, 0.8};
   const SineTable table(loop);
   const std::size_t attack = Frames(0.22, rate);
-  struct Partial {
-    long long cycles, phase;
-    double gain;
-  };
-  std::vector<Partial> partials;
+  std::vector<LoopPartial> partials;
   Rng rng(0x53545247u);
   for (int v = 0; v < 4; ++v) {
     const double f0 = static_cast<double>(cycles[v]) * rate / loop;
@@ -162,13 +167,7 @@ Sound Strings() {
       partials.push_back({static_cast<long long>(k) * cycles[v], static_cast<long long>(rng.Next() % loop), gain});
     }
   }
-  Signal x(attack + 2 * loop);
-  for (std::size_t n = 0; n < x.size(); ++n) {
-    double v = 0.0;
-    for (const Partial& p : partials) v += p.gain * table.At(p.cycles * static_cast<long long>(n) + p.phase);
-    x[n] = v * Swell(n, attack);
-  }
-  return FinishLooped(x, rate, attack, loop, 0.9);
+  return SumLooped(partials, table, rate, attack, loop);
 }
 
 Sound Hit() {
