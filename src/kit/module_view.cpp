@@ -26,13 +26,20 @@ struct EffectLetter {
 constexpr EffectLetter kEffectLetters[] = {
     {0xa3, 'A'}, {0x0b, 'B'}, {0x0d, 'C'}, {0x0a, 'D'}, {0x02, 'E'}, {0x01, 'F'}, {0x03, 'G'},
     {0x04, 'H'}, {0x1d, 'I'}, {0xb4, 'J'}, {0x06, 'K'}, {0x05, 'L'}, {0x09, 'O'}, {0x1b, 'Q'},
-    {0x07, 'R'}, {0x0e, 'S'}, {0xab, 'T'}, {0xac, 'U'}, {0x10, 'V'}, {0x08, 'X'},
+    {0x07, 'R'}, {0x0e, 'S'}, {0xab, 'T'}, {0xac, 'U'}, {0x10, 'V'},
 };
+constexpr uint8_t kSetPan = 0x08;  // from S8x (the pan << 4) or from Xxx (twice the pan)
 // Extended sub-commands libxmp keeps under another number than S3M's S.
 constexpr uint8_t kExtendedToS[16] = {0x0, 0x1, 0x2, 0x1, 0x3, 0x2, 0xB, 0x4, 0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF};
 
 void SetEffect(uint8_t fxt, uint8_t fxp, PatternCell* cell) {
   if (fxt == 0 && fxp == 0) return;
+  if (fxt == kSetPan) {
+    const bool coarse = (fxp & 0x0F) == 0;
+    cell->effect = coarse ? 'S' : 'X';
+    cell->param = coarse ? static_cast<uint8_t>(0x80 | fxp >> 4) : static_cast<uint8_t>(fxp / 2);
+    return;
+  }
   for (const EffectLetter& e : kEffectLetters) {
     if (e.fxt != fxt) continue;
     cell->effect = e.letter;

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/channel_status.h"
 #include "pc/machine_time.h"
 
 namespace kit {
-
-constexpr int kMaxViewChannels = 32;
 
 // One cell of a pattern, in Scream Tracker 3's own terms.
 struct PatternCell {
@@ -24,13 +23,6 @@ struct PatternCell {
   char effect = 0;         // 0 none; 'A'..'Z'
   uint8_t param = 0;
 };
-
-// A channel as it sounds at the current machine time.
-struct ChannelNow {
-  uint8_t instrument = 0;  // 0: none has played on it
-  uint8_t volume = 0;      // 0..64; 0 when the sample has ended
-};
-using ChannelsNow = std::array<ChannelNow, kMaxViewChannels>;
 
 // False before a module is loaded.
 bool ModuleLoaded();

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/module_view.h"
+#include "kit/channel_status.h"
 #include "kit/player_status.h"
 #include "pc/host.h"
 

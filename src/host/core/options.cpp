@@ -155,6 +155,8 @@ const std::array kOptions = {
               .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
     OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
               .set_flag = [](Options* o) { o->fullscreen = true; }},
+    OptionRow{.name = "--inside", .help = "open the study view beside the picture (I toggles it)",
+              .set_flag = [](Options* o) { o->inside = true; }},
     OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered or detected sound (as with --record)",
               .set_flag = [](Options* o) { o->no_setup = true; }},
     OptionRow{.name = "--sound", .value = "NAME|none",
@@ -285,7 +287,8 @@ std::string MakeUsage() {
       "\n"
       "Keys in the window (the emulated PC never sees them):\n"
       "  Space                    pause, or go on\n"
-      "  .                        while paused: the next display frame\n"
+      "  .  ,                     while paused: the next display frame, the one before\n"
+      "  I                        the study view: the music, the palette, the machine, the scene\n"
       "  Left, Right              5 s back, 5 s on (Shift: 30 s)\n"
       "  Page Up, Page Down       the start of this scene (or the one before), of the next\n"
       "  Home                     the start of the first scene\n"
