@@ -1,5 +1,7 @@
 #include "host/core/player.h"
 
+#include <algorithm>
+
 #include "host/core/seek.h"
 #include "host/core/when.h"
 #include "pc/dos_exit.h"
@@ -72,6 +74,10 @@ void PlayerPress(PlayerKey key, pc::MachineNs wall) {
       break;
     case PlayerKey::kStep:
       if (player.paused) StepFrame();
+      break;
+    case PlayerKey::kStepBack:
+      // The frame on the screen began at or before now; the one before it ends there.
+      if (player.paused) SeekTo(std::max<pc::MachineNs>(0, FrameStartAtOrBefore(Position()) - 1));
       break;
     case PlayerKey::kBack:
       SeekTo(Position() - kShortSeekNs);

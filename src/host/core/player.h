@@ -21,6 +21,7 @@ enum class PlayerKey {
   kPreviousScene,  // the start of the scene playing (after its first second), else of the one before
   kNextScene,      // the start of the next scene
   kFirstScene,     // the start of the first scene
+  kStepBack,       // while paused: the display frame before (a seek to its start)
 };
 
 struct PlayerHooks {

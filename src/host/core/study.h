@@ -14,7 +14,7 @@
 #include "pc/port_log.h"
 #include "scenes/workings.h"
 
-constexpr int kStudyRowsAround = 8;  // pattern rows shown before and after the one sounding
+constexpr int kStudyRowsAround = 6;  // pattern rows shown before and after the one sounding
 constexpr int kStudyRows = 2 * kStudyRowsAround + 1;
 constexpr int kStudyMaxPictures = 4;
 
