@@ -1,6 +1,7 @@
 #include "host/core/study.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <memory>
 
@@ -96,6 +97,35 @@ void GatherWorkings(std::vector<StudyWorking>* workings, const std::string& scen
 }
 
 }  // namespace
+
+std::string StudyCellText(const kit::PatternCell& c) {
+  static constexpr const char* kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+  char note[8] = "...", ins[8] = "..", vol[8] = "..", fx[8] = "...";
+  if (c.key_off) std::snprintf(note, sizeof note, "^^^");
+  else if (c.note) std::snprintf(note, sizeof note, "%s%d", kNames[(c.note - 1) % 12], (c.note - 1) / 12 % 10);
+  if (c.instrument) std::snprintf(ins, sizeof ins, "%02d", c.instrument % 100);
+  if (c.volume >= 0) std::snprintf(vol, sizeof vol, "%02d", c.volume);
+  if (c.effect) std::snprintf(fx, sizeof fx, "%c%02X", c.effect, c.param);
+  return std::string(note) + " " + ins + " " + vol + " " + fx;
+}
+
+StudyAccessKind StudyKindOf(const pc::PortAccess& a) {
+  if (a.port == 0x3C7 || a.port == 0x3C8) return StudyAccessKind::kDacIndex;
+  if (a.port == 0x3C9) return StudyAccessKind::kDacData;
+  if (a.port == 0x3DA) return StudyAccessKind::kStatus;
+  if (a.port == 0x3D4 || a.port == 0x3D5) return StudyAccessKind::kCrtc;
+  return StudyAccessKind::kOther;
+}
+
+std::vector<StudyColumn> StudyColumns(const StudyFrame& f, int columns) {
+  std::vector<StudyColumn> counts(std::max(1, columns), StudyColumn{});
+  const double span = static_cast<double>(std::max<pc::MachineNs>(1, f.end - f.begin));
+  for (const pc::PortAccess& a : f.accesses) {
+    const int c = std::clamp(static_cast<int>((a.at - f.begin) / span * columns), 0, columns - 1);
+    ++counts[c][static_cast<int>(StudyKindOf(a))];
+  }
+  return counts;
+}
 
 void SetStudyOpen(bool open) {
   study.open = open;

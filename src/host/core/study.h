@@ -77,6 +77,20 @@ struct StudyModel {
   std::vector<StudyWorking> workings;  // the scene's own, in the table's order
 };
 
+// A cell as a tracker shows it: "C-4 01 64 S83", dots where it is empty.
+std::string StudyCellText(const kit::PatternCell& cell);
+
+// What a port access is, for its row in an event view.
+enum class StudyAccessKind { kDacIndex, kDacData, kStatus, kCrtc, kOther, kCount };
+constexpr int kStudyAccessKinds = static_cast<int>(StudyAccessKind::kCount);
+StudyAccessKind StudyKindOf(const pc::PortAccess& access);
+// The frame's accesses counted in `columns` equal spans of its time, by kind.
+using StudyColumn = std::array<int, kStudyAccessKinds>;
+std::vector<StudyColumn> StudyColumns(const StudyFrame& frame, int columns);
+// Where the frame's 400 lines are shown, as fractions of its time (the retrace
+// and the blanking are before and after).
+constexpr double kStudyShownFrom = 37.0 / 449, kStudyShownTo = 437.0 / 449;
+
 // Opens or closes the view's gathering (the machine's port log with it).
 void SetStudyOpen(bool open);
 bool StudyOpen();

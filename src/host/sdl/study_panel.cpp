@@ -96,18 +96,6 @@ void DrawOrders(const StudyMusic& music) {
   }
 }
 
-std::string CellText(const kit::PatternCell& c) {
-  static constexpr const char* kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
-  char note[8] = "...";
-  if (c.key_off) std::snprintf(note, sizeof note, "^^^");
-  else if (c.note) std::snprintf(note, sizeof note, "%s%d", kNames[(c.note - 1) % 12], (c.note - 1) / 12);
-  char ins[8] = "..", vol[8] = "..", fx[8] = "...";
-  if (c.instrument) std::snprintf(ins, sizeof ins, "%02d", c.instrument % 100);
-  if (c.volume >= 0) std::snprintf(vol, sizeof vol, "%02d", c.volume);
-  if (c.effect) std::snprintf(fx, sizeof fx, "%c%02X", c.effect, c.param);
-  return std::string(note) + " " + ins + " " + vol + " " + fx;
-}
-
 // The pattern around the row heard, a column a channel with its level and sample.
 void DrawPattern(const StudyMusic& music) {
   ImGui::Text("pattern %d  row %d", music.pattern, music.row);
@@ -133,7 +121,7 @@ void DrawPattern(const StudyMusic& music) {
     ImGui::TextDisabled("%02d", row);
     for (int c = 0; c < music.channels; ++c) {
       ImGui::TableNextColumn();
-      const std::string text = CellText(music.cells[r * music.channels + c]);
+      const std::string text = StudyCellText(music.cells[r * music.channels + c]);
       if (row == music.row) ImGui::TextUnformatted(text.c_str());
       else ImGui::TextColored(ImVec4(0.7f, 0.74f, 0.8f, 1), "%s", text.c_str());
     }
@@ -157,17 +145,6 @@ void DrawPalette(const StudyPicture& p) {
   }
 }
 
-// What a port access is, for its row in the event view.
-enum class Kind { kDacIndex, kDacData, kStatus, kCrtc, kOther, kCount };
-
-Kind KindOf(const pc::PortAccess& a) {
-  if (a.port == 0x3C7 || a.port == 0x3C8) return Kind::kDacIndex;
-  if (a.port == 0x3C9) return Kind::kDacData;
-  if (a.port == 0x3DA) return Kind::kStatus;
-  if (a.port == 0x3D4 || a.port == 0x3D5) return Kind::kCrtc;
-  return Kind::kOther;
-}
-
 // The frame on the screen, scan-out time across: the lines shown, the blanking
 // and the retrace behind, each kind of access a row, the timer's ticks.
 void DrawFrameEvents(const StudyFrame& f) {
@@ -187,19 +164,17 @@ void DrawFrameEvents(const StudyFrame& f) {
   const int columns = static_cast<int>(width);
   const double span = static_cast<double>(f.end - f.begin);
   auto column_of = [&](pc::MachineNs t) { return std::clamp(static_cast<int>((t - f.begin) / span * columns), 0, columns - 1); };
-  // The 400 lines shown start 37 lines after the retrace, of 449.
-  const float shown0 = left + width * 37 / 449.0f, shown1 = left + width * 437 / 449.0f;
+  const float shown0 = left + width * static_cast<float>(kStudyShownFrom);
+  const float shown1 = left + width * static_cast<float>(kStudyShownTo);
   const float bottom = at.y + kRow * 6;
   draw->AddRectFilled(ImVec2(left, at.y), ImVec2(left + width, bottom), IM_COL32(30, 30, 36, 255));
   draw->AddRectFilled(ImVec2(shown0, at.y), ImVec2(shown1, bottom), IM_COL32(44, 48, 58, 255));
-  std::vector<std::array<int, static_cast<int>(Kind::kCount)>> counts(columns);
-  std::array<int, static_cast<int>(Kind::kCount)> totals{};
-  for (const pc::PortAccess& a : f.accesses) {
-    const int k = static_cast<int>(KindOf(a));
-    ++counts[column_of(a.at)][k];
-    ++totals[k];
+  const std::vector<StudyColumn> counts = StudyColumns(f, columns);
+  StudyColumn totals{};
+  for (const StudyColumn& c : counts) {
+    for (int k = 0; k < kStudyAccessKinds; ++k) totals[k] += c[k];
   }
-  for (int k = 0; k < static_cast<int>(Kind::kCount); ++k) {
+  for (int k = 0; k < kStudyAccessKinds; ++k) {
     const float y = at.y + k * kRow;
     draw->AddText(ImVec2(at.x, y), kColours[k], kRows[k]);
     for (int c = 0; c < columns; ++c) {

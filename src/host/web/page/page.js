@@ -342,10 +342,10 @@
 
   // ---------------------------------------------------------------- input for the module
   const inputs = [];  // [kind, name, value]
-  const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6};
+  const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6, studyView: 7};
   // The shared player's keys (host/core/player.h).
   const PLAYER = {pause: 0, step: 1, back: 2, forward: 3, backLong: 4, forwardLong: 5, previousScene: 6,
-                  nextScene: 7, firstScene: 8};
+                  nextScene: 7, firstScene: 8, stepBack: 9};
   // A key pressed before the run has learned its scenes waits for that moment.
   let waitingPlayerKey = null;
   function player(key) {
@@ -399,6 +399,8 @@
     switch (e.code) {
       case 'Space': if (!e.repeat) player(PLAYER.pause); return true;
       case 'Period': player(PLAYER.step); return true;
+      case 'Comma': player(PLAYER.stepBack); return true;
+      case 'KeyI': if (!e.repeat) study.toggle(); return true;
       case 'ArrowLeft': player(e.shiftKey ? PLAYER.backLong : PLAYER.back); return true;
       case 'ArrowRight': player(e.shiftKey ? PLAYER.forwardLong : PLAYER.forward); return true;
       case 'PageUp': player(PLAYER.previousScene); return true;
@@ -500,6 +502,21 @@
   $('fwd').addEventListener('click', () => player(PLAYER.forward));
   $('prev').addEventListener('click', () => player(PLAYER.previousScene));
   $('next').addEventListener('click', () => player(PLAYER.nextScene));
+  $('frame-back').addEventListener('click', () => player(PLAYER.stepBack));
+  $('frame-on').addEventListener('click', () => player(PLAYER.step));
+
+  // The study view (study.js), toggled by I and its button, opened by the link's inside=1.
+  const study = window.moltraStudyView({
+    panel: $('study'),
+    button: $('inside'),
+    send: (on) => {
+      if (running()) send(INPUT.studyView, '', on ? 1 : 0);  // else when the run starts
+    },
+    relayout: layout,
+  });
+  page.study = study;
+  $('inside').addEventListener('click', () => study.toggle());
+  if (flag('inside')) study.setOpen(true);
   $('timeline').addEventListener('click', (e) => {
     const r = $('timeline').getBoundingClientRect();
     if (showLength()) seekTo(showLength() * (e.clientX - r.left) / r.width);
@@ -507,7 +524,7 @@
   // The player's controls wait until the run has learned its scenes (a moment after
   // the set-up screens), as the player's keys do.
   function enableControls(on) {
-    for (const id of ['play', 'prev', 'back', 'fwd', 'next']) $(id).disabled = !on;
+    for (const id of ['play', 'prev', 'back', 'fwd', 'next', 'frame-back', 'frame-on']) $(id).disabled = !on;
     if (on && waitingPlayerKey !== null) send(INPUT.playerKey, '', waitingPlayerKey);
     waitingPlayerKey = null;
   }
@@ -527,6 +544,7 @@
       bar.appendChild(d);
     }
     shownCursor = -1;
+    study.scenes(timeline, length);
   }
 
   // A link to the moment on screen.
@@ -539,6 +557,7 @@
     // seek to it lands.
     u.searchParams.set('start', (Math.ceil(currentTime() * 1000) / 1000).toFixed(3));
     if (page.state === 'paused') u.searchParams.set('pause', '');
+    if (study.open) u.searchParams.set('inside', '1');
     return u.toString().replace(/pause=(&|$)/, 'pause$1');
   }
   page.momentLink = momentLink;
@@ -649,6 +668,9 @@
       return audioLatencyS() * 1000;
     },
     scene: addScene,
+    study(json, dueMs) {
+      study.receive(json, dueMs, module.HEAPU8);
+    },
     state(state, seconds, line) {
       page.line = line;
       if (state === 3) dropFrames();  // a seek: they belong to where it left
@@ -725,6 +747,7 @@
     dropFrames();
     page.state = setup ? 'setup' : 'seeking';
     module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0);
+    if (study.open) send(INPUT.studyView, '', 1);
     const args = ['--seed', seed, '--time-of-day', timeOfDay, ...(start ? ['--start', startParam] : [])].join('\n');
     const code = await module.ccall('moltra_run', 'number', ['string'], [args], {async: true});
     endTextScreen();
