@@ -14,10 +14,10 @@
 #include <tuple>
 
 #include "harness.h"
-#include "host/nearest_scale.h"
 #include "host/recorder/audio_track.h"
 #include "host/recorder/container.h"
 #include "host/recorder/timeline.h"
+#include "host/shared/nearest_scale.h"
 #include "media_reader.h"
 #include "pc/vga.h"
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "host/keys.h"
+#include "host/core/keys.h"
 #include "host/sdl/scancodes.h"
 
 namespace {

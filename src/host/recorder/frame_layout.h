@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/nearest_scale.h"
+#include "host/shared/nearest_scale.h"
 
 namespace recorder {
 

@@ -12,13 +12,13 @@
 #include <iostream>
 #include <vector>
 
-#include "host/nearest_scale.h"
-#include "host/pictures_folder.h"
-#include "host/png_writer.h"
-#include "host/scan_change.h"
+#include "host/core/wall_clock.h"
 #include "host/sdl/display_layout.h"
 #include "host/sdl/window_manager.h"
-#include "host/wall_clock.h"
+#include "host/shared/nearest_scale.h"
+#include "host/shared/pictures_folder.h"
+#include "host/shared/png_writer.h"
+#include "host/shared/scan_change.h"
 #include "pc/vga.h"
 
 namespace {

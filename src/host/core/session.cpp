@@ -1,4 +1,4 @@
-#include "host/session.h"
+#include "host/core/session.h"
 
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include <iostream>
 #include <vector>
 
-#include "host/journal.h"
-#include "host/png_writer.h"
-#include "host/terminal.h"
-#include "host/wall_clock.h"
+#include "host/core/journal.h"
+#include "host/core/wall_clock.h"
+#include "host/shared/png_writer.h"
+#include "host/terminal/terminal.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/vga.h"

@@ -1,4 +1,4 @@
-#include "host/output_names.h"
+#include "host/cli/output_names.h"
 
 #include <filesystem>
 #include <system_error>

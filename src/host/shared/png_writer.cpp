@@ -1,4 +1,4 @@
-#include "host/png_writer.h"
+#include "host/shared/png_writer.h"
 
 #include <png.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/keys.h"
+#include "host/core/keys.h"
 
 #include <algorithm>
 #include <array>

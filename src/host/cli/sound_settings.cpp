@@ -1,4 +1,4 @@
-#include "host/sound_settings.h"
+#include "host/cli/sound_settings.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "host/options.h"
+#include "host/core/options.h"
 
 #include <array>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/keys.h"
+#include "host/core/keys.h"
 #include "host/recorder/frame_layout.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/display_layout.h"
