@@ -60,7 +60,7 @@ struct VideoBench {
   VideoBench(Container c, bool to_file) : container(c), path(BenchFile(c)) {
     if (to_file) fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ok = recorder::CreateOutput(c, path, &out, &error) &&
-         recorder::OpenVideoTrack(&out, c, recorder::kRetraceRate, recorder::DefaultVideoSize(c), &video, &error) &&
+         recorder::OpenVideoTrack(&out, c, recorder::kRetraceRate, DefaultVideoSize(c), &video, &error) &&
          (!to_file || recorder::OpenOutput(c, fd, path, &out, &error));
   }
   ~VideoBench() {

@@ -9,8 +9,8 @@
 #include <chrono>
 
 #include "control/program.h"
-#include "host/journal.h"
-#include "host/seek.h"
+#include "host/core/journal.h"
+#include "host/core/seek.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "host/nearest_scale.h"
 #include "host/sdl/display_layout.h"
+#include "host/shared/nearest_scale.h"
 
 namespace {
 

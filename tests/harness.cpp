@@ -14,7 +14,7 @@
 #include "control/show_state.h"
 #include "control/startup.h"
 #include "gfx/screen.h"
-#include "host/png_writer.h"
+#include "host/shared/png_writer.h"
 #include "kit/player.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"

@@ -12,8 +12,8 @@
 
 #include "child_process.h"
 #include "harness.h"
-#include "host/seek.h"
-#include "host/when.h"
+#include "host/core/seek.h"
+#include "host/core/when.h"
 #include "x_server.h"
 
 namespace {

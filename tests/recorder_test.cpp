@@ -16,10 +16,10 @@
 #include <tuple>
 
 #include "harness.h"
-#include "host/nearest_scale.h"
 #include "host/recorder/audio_track.h"
 #include "host/recorder/container.h"
 #include "host/recorder/timeline.h"
+#include "host/shared/nearest_scale.h"
 #include "media_reader.h"
 #include "pc/vga.h"
 
@@ -68,14 +68,28 @@ TEST(RecorderTimeline, AudioSamplesFollowFramesAndMachineTimeToTheNearestSample)
     FrameRate rate;
     int64_t samples;
   };
-  for (const Case& c : {Case{0, kRetraceRate, 0}, Case{1, kRetraceRate, 629},  // 629.24
-                        Case{125875, kRetraceRate, 1796 * 44100}, Case{60, {60, 1}, 44100},
-                        Case{1, {60, 1}, 735}, Case{7, {240, 1}, 1286}}) {  // 1286.25
-    EXPECT_EQ(recorder::SamplesInFrames(c.frames, c.rate, 44100), c.samples) << c.frames;
+  // clang-format off
+  for (const Case& c : {Case{0, kRetraceRate, 0},
+                        Case{1, kRetraceRate, 629},     // 629.24
+                        Case{2, kRetraceRate, 1258},    // 1258.48
+                        Case{3, kRetraceRate, 1888},    // 1887.72
+                        Case{125875, kRetraceRate, 1796 * 44100},
+                        Case{60, {60, 1}, 44100},
+                        Case{1, {60, 1}, 735},
+                        Case{1, {24, 1}, 1838},         // 1837.5: a half goes up
+                        Case{3, {24, 1}, 5513},         // 5512.5
+                        Case{1, {240, 1}, 184},         // 183.75
+                        Case{7, {240, 1}, 1286},        // 1286.25
+                        Case{5, {71, 1}, 3106}}) {      // 3105.63
+    EXPECT_EQ(recorder::SamplesInFrames(c.frames, c.rate, 44100), c.samples) << c.frames << " at " << c.rate.num;
   }
+  // clang-format on
   EXPECT_EQ(recorder::SampleNearest(0, 44100), 0);
   EXPECT_EQ(recorder::SampleNearest(11337, 44100), 0);   // 0.49996 of a sample
   EXPECT_EQ(recorder::SampleNearest(11338, 44100), 1);   // 0.50001
+  EXPECT_EQ(recorder::SampleNearest(12499, 40000), 0);   // 0.49996
+  EXPECT_EQ(recorder::SampleNearest(12500, 40000), 1);   // a half goes up
+  EXPECT_EQ(recorder::SampleNearest(37500, 40000), 2);   // 1.5
   EXPECT_EQ(recorder::SampleNearest(1000000000, 44100), 44100);
   EXPECT_EQ(recorder::SampleNearest(int64_t{86400} * 1000000000, 48000), int64_t{86400} * 48000);
 }
@@ -100,11 +114,11 @@ TEST(RecorderPicture, EachSourcePixelBecomesABlockAndNothingOutsideIsWritten) {
 
 TEST(RecorderContainer, TheExtensionChoosesTheContainer) {
   using recorder::Container;
-  EXPECT_EQ(recorder::ContainerForPath("show.mp4"), Container::kMp4);
-  EXPECT_EQ(recorder::ContainerForPath("/a/b/SHOW.MKV"), Container::kMkv);
-  EXPECT_EQ(recorder::ContainerForPath("x.Mp4"), Container::kMp4);
+  EXPECT_EQ(RecordFormatForPath("show.mp4"), Container::kMp4);
+  EXPECT_EQ(RecordFormatForPath("/a/b/SHOW.MKV"), Container::kMkv);
+  EXPECT_EQ(RecordFormatForPath("x.Mp4"), Container::kMp4);
   for (const char* name : {"show.avi", "mp4", "show.mp4.gz", "", ".mkv2", "showmkv"}) {
-    EXPECT_FALSE(recorder::ContainerForPath(name).has_value()) << name;
+    EXPECT_FALSE(RecordFormatForPath(name).has_value()) << name;
   }
 }
 

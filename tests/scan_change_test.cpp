@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "harness.h"
-#include "host/scan_change.h"
+#include "host/shared/scan_change.h"
 #include "pc/vga.h"
 
 namespace {

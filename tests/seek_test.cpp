@@ -18,9 +18,9 @@
 
 #include "control/program.h"
 #include "harness.h"
-#include "host/journal.h"
-#include "host/options.h"
-#include "host/seek.h"
+#include "host/core/journal.h"
+#include "host/core/options.h"
+#include "host/core/seek.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/vga.h"

@@ -32,8 +32,8 @@ TEST(SoundChoice, RecordingAndNoSetupShowNoScreens) {
 
 }  // namespace
 
-#include "host/options.h"
-#include "host/sound_settings.h"
+#include "host/cli/sound_settings.h"
+#include "host/core/options.h"
 #include "kit/player.h"
 #include "kit/settings.h"
 #include "pc/host.h"

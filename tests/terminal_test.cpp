@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/text_screen_ansi.h"
+#include "host/shared/text_screen_ansi.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "harness.h"
-#include "host/options.h"
+#include "host/core/options.h"
 
 namespace {
 

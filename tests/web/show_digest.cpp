@@ -12,7 +12,7 @@
 
 #include "control/program.h"
 #include "control/show_state.h"
-#include "host/options.h"
+#include "host/core/options.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"

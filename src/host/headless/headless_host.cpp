@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "host/session.h"
-#include "host/terminal.h"
-#include "host/wall_clock.h"
+#include "host/core/session.h"
+#include "host/core/wall_clock.h"
+#include "host/terminal/terminal.h"
 #include "pc/host.h"
 
 namespace {

@@ -2,6 +2,6 @@
 // the host computes, or paced to the wall clock with --realtime.
 #pragma once
 
-#include "host/options.h"
+#include "host/core/options.h"
 
 void StartHeadlessHost(const Options& options);

@@ -14,15 +14,15 @@
 #include <cstdlib>
 #include <optional>
 
+#include "host/core/journal.h"
+#include "host/core/player.h"
+#include "host/core/seek.h"
+#include "host/core/session.h"
+#include "host/core/wall_clock.h"
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_window.h"
-#include "host/journal.h"
-#include "host/player.h"
-#include "host/seek.h"
-#include "host/session.h"
-#include "host/terminal.h"
-#include "host/wall_clock.h"
+#include "host/terminal/terminal.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/options.h"
-#include "host/seek.h"
+#include "host/core/options.h"
+#include "host/core/seek.h"
 
 // Opens the video (false with SDL's reason when there is no display), the window
 // (hidden until the show's graphics start) and the sound, and fills the hooks.

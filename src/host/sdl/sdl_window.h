@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/options.h"
+#include "host/core/options.h"
 #include "pc/machine_time.h"
 
 bool OpenWindow(const Options& options, std::string* error);

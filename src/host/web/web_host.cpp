@@ -7,7 +7,7 @@
 // page has input. What the page sends (keys, the player's controls, stop) waits in a
 // queue on the JavaScript side and is taken here between sleeps, never by calling
 // into the module while it sleeps. Pause, seeks and scene jumps are the shared
-// player's and seeking's (host/player.cpp, host/seek.cpp), as in the window.
+// player's and seeking's (host/core/player.cpp, host/core/seek.cpp), as in the window.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "control/program.h"
-#include "host/journal.h"
-#include "host/keys.h"
-#include "host/options.h"
-#include "host/player.h"
-#include "host/scan_change.h"
-#include "host/seek.h"
-#include "host/text_screen_ansi.h"
-#include "host/wall_clock.h"
+#include "host/core/journal.h"
+#include "host/core/options.h"
+#include "host/core/player.h"
+#include "host/core/seek.h"
+#include "host/core/wall_clock.h"
+#include "host/shared/keys.h"
+#include "host/shared/scan_change.h"
+#include "host/shared/text_screen_ansi.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -364,7 +364,7 @@ SeekHostHooks PageSeekHooks() {
 
 }  // namespace
 
-// The page's clock as the hosts' wall clock (host/wall_clock.h).
+// The page's clock as the hosts' wall clock (host/core/wall_clock.h).
 void StartWallClock() { web.origin_ms = PageMs(); }
 pc::MachineNs WallClockNow() { return static_cast<pc::MachineNs>((PageMs() - web.origin_ms) * kMsNs); }
 void DelayWallClock(pc::MachineNs ns) { web.origin_ms += static_cast<double>(ns) / kMsNs; }
@@ -398,6 +398,10 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   std::string error;
   if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) {
     JsConsoleLine(("moltra: " + error).c_str());
+    return 64;
+  }
+  if (!options.record_path.empty()) {
+    JsConsoleLine("moltra: --record: the page records nothing (the program on a desktop does)");
     return 64;
   }
   pc::MachineConfig config;

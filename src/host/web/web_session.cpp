@@ -1,6 +1,6 @@
-// What seeking asks of the session (host/session.h) that the page does not have: it
+// What seeking asks of the session (host/core/session.h) that the page does not have: it
 // takes no screenshots, and no signal reaches it.
-#include "host/session.h"
+#include "host/core/session.h"
 
 void RewindScreenshots() {}
 void PassScreenshotsUntil(pc::MachineNs) {}

@@ -343,7 +343,7 @@
   // ---------------------------------------------------------------- input for the module
   const inputs = [];  // [kind, name, value]
   const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6};
-  // The shared player's keys (host/player.h).
+  // The shared player's keys (host/core/player.h).
   const PLAYER = {pause: 0, step: 1, back: 2, forward: 3, backLong: 4, forwardLong: 5, previousScene: 6,
                   nextScene: 7, firstScene: 8};
   // A key pressed before the run has learned its scenes waits for that moment.
@@ -358,7 +358,7 @@
     if (wakeModule) wakeModule();
   }
 
-  // KeyboardEvent.code as the shared key names (host/keys.cpp).
+  // KeyboardEvent.code as the shared key names (host/shared/keys.cpp).
   function keyName(code) {
     const named = {Escape: 'esc', Enter: 'enter', NumpadEnter: 'enter', Space: 'space', Tab: 'tab',
       Backspace: 'backspace', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',

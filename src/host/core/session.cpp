@@ -1,4 +1,4 @@
-#include "host/session.h"
+#include "host/core/session.h"
 
 #include <fcntl.h>
 #include <stdio_ext.h>
@@ -12,11 +12,11 @@
 #include <iostream>
 #include <vector>
 
-#include "host/journal.h"
-#include "host/png_writer.h"
-#include "host/printable.h"
-#include "host/terminal.h"
-#include "host/wall_clock.h"
+#include "host/core/journal.h"
+#include "host/core/wall_clock.h"
+#include "host/shared/png_writer.h"
+#include "host/shared/printable.h"
+#include "host/terminal/terminal.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/vga.h"

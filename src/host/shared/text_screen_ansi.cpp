@@ -1,9 +1,9 @@
-#include "host/text_screen_ansi.h"
+#include "host/shared/text_screen_ansi.h"
 
 #include <algorithm>
 #include <array>
 
-#include "host/keys.h"
+#include "host/shared/keys.h"
 
 namespace {
 

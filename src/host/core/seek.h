@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "host/when.h"
+#include "host/core/when.h"
 #include "pc/machine.h"
 #include "pc/machine_time.h"
 

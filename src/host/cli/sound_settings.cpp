@@ -1,4 +1,4 @@
-#include "host/sound_settings.h"
+#include "host/cli/sound_settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <sstream>
 #include <vector>
 
-#include "host/output_file.h"
-#include "host/printable.h"
+#include "host/shared/output_file.h"
+#include "host/shared/printable.h"
 #include "pc/host.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // comes in) and the seeking ones, which leave out whatever shows, sounds or
 // writes, and in a replay answer from the journal. A seek swaps them, so a
 // seek costs the show's computing and the music's rendering, nothing more.
-#include "host/seek.h"
+#include "host/core/seek.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "host/journal.h"
-#include "host/session.h"
-#include "host/wall_clock.h"
+#include "host/core/journal.h"
+#include "host/core/session.h"
+#include "host/core/wall_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/vga.h"

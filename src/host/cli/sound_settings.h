@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/options.h"
+#include "host/core/options.h"
 
 // The file's path; empty when neither XDG_CONFIG_HOME nor HOME is set.
 std::string SoundSettingsPath();

@@ -1,8 +1,8 @@
-#include "host/journal.h"
+#include "host/core/journal.h"
 
 #include <algorithm>
 
-#include "host/options.h"
+#include "host/core/options.h"
 #include "pc/keyboard.h"
 
 namespace {

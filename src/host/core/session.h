@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/options.h"
+#include "host/core/options.h"
 
 // Sets the common hooks; false with a message when a file cannot be opened. The
 // trace's lines are kept until OpenTrace.

@@ -1,7 +1,7 @@
-#include "host/player.h"
+#include "host/core/player.h"
 
-#include "host/seek.h"
-#include "host/when.h"
+#include "host/core/seek.h"
+#include "host/core/when.h"
 #include "pc/dos_exit.h"
 
 namespace {

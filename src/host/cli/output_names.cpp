@@ -1,9 +1,9 @@
-#include "host/output_names.h"
+#include "host/cli/output_names.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "host/output_file.h"
+#include "host/shared/output_file.h"
 
 namespace {
 

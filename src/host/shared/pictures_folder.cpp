@@ -1,4 +1,4 @@
-#include "host/pictures_folder.h"
+#include "host/shared/pictures_folder.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "host/printable.h"
+#include "host/shared/printable.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text_screen_ansi.h"
+#include "host/shared/text_screen_ansi.h"
 #include "pc/host.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/when.h"
+#include "host/core/when.h"
 #include "pc/dos_memory.h"
 #include "pc/machine_time.h"
 

@@ -1,4 +1,4 @@
-#include "host/png_writer.h"
+#include "host/shared/png_writer.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/output_file.h"
+#include "host/shared/output_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
+#include "host/core/options.h"
 
 // False with a message naming the two options when an output is one of the inputs
 // (by name, or the same file under another name) or two outputs are the same file.

@@ -1,4 +1,4 @@
-#include "host/data_files.h"
+#include "host/cli/data_files.h"
 
 #include <sys/stat.h>
 

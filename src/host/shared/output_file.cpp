@@ -1,4 +1,4 @@
-#include "host/output_file.h"
+#include "host/shared/output_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "host/wall_clock.h"
+#include "host/core/wall_clock.h"
 
 #include <poll.h>
 #include <time.h>

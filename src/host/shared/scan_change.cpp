@@ -1,4 +1,4 @@
-#include "host/scan_change.h"
+#include "host/shared/scan_change.h"
 
 #include "pc/vga.h"
 
