@@ -366,12 +366,14 @@ TEST(Recorder, Mp4StreamsAreWhatPlayersExpect) {
   }
 }
 
+// Six seconds: three MP4 fragments and two Matroska clusters, the sound and the pictures.
 TEST(Recorder, TheSameRunGivesTheSameBytes) {
   test::DataDir dir;
   for (const char* ext : {"mp4", "mkv"}) {
     std::string a = std::string("a.") + ext, b = std::string("b.") + ext;
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + a).exit_code, 0);
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + b).exit_code, 0);
+    const std::string run = kFixedRun + " --keys esc@6+60 --record ";
+    ASSERT_EQ(test::RunMoltra(dir.path, run + a).exit_code, 0);
+    ASSERT_EQ(test::RunMoltra(dir.path, run + b).exit_code, 0);
     std::string first = test::ReadFile(dir.File(a));
     EXPECT_GT(first.size(), 10000u) << ext;
     EXPECT_TRUE(first == test::ReadFile(dir.File(b))) << ext << " files differ";
