@@ -7,14 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/core/keys.h"
-#include "host/recorder/frame_layout.h"
-#include "host/recorder/recorder.h"
-#include "host/sdl/display_layout.h"
+#include "host/core/defaults.h"
+#include "host/core/record_format.h"
+#include "host/shared/keys.h"
 
 namespace {
-
-constexpr pc::MachineNs kDefaultHoldNs = 100000000;  // 0.1 s
 
 // One option of the command line. A flag has no value; an option with a value is
 // either a whole number in [min, max] (what says what it counts, for the message)
@@ -52,7 +49,7 @@ bool ParseKeys(const std::string& list, std::vector<ScriptedKey>* keys, std::str
       *error = "--keys: '" + item + "' is not NAME@SECONDS";
       return false;
     }
-    ScriptedKey key{ScanCodeForName(item.substr(0, at)), 0, kDefaultHoldNs};
+    ScriptedKey key{ScanCodeForName(item.substr(0, at)), 0, kDefaultKeyHoldNs};
     if (key.code == 0) {
       *error = "--keys: unknown key '" + item.substr(0, at) + "'";
       return false;
@@ -124,11 +121,9 @@ bool SetSize(Options* o, const std::string& v, std::string* error) {
   char tail;
   std::string why;
   if (std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 ||
-      !recorder::ValidVideoSize({width, height}, &why)) {
+      !ValidVideoSize({width, height}, &why)) {
     *error = "--size: '" + v + "' is not an even width and height from " +
-             std::to_string(recorder::kMinVideoSize.width) + "x" + std::to_string(recorder::kMinVideoSize.height) +
-             " to " + std::to_string(recorder::kMaxVideoSize.width) + "x" +
-             std::to_string(recorder::kMaxVideoSize.height);
+             SizeText(kMinVideoSize) + " to " + SizeText(kMaxVideoSize);
     return false;
   }
   o->record_width = width;
@@ -138,19 +133,31 @@ bool SetSize(Options* o, const std::string& v, std::string* error) {
 
 bool SetRecord(Options* o, const std::string& v, std::string* error) {
   o->record_path = v;
-  if (!recorder::RecordableName(v)) {
+  if (!RecordFormatForPath(v)) {
     *error = "--record: '" + v + "' does not end in .mp4 or .mkv";
     return false;
   }
   return true;
 }
 
+// The help texts that name a limit or a default.
+const std::string kScaleHelp = "a window of N x " + SizeText(kWindowUnit) + " (default " +
+                               std::to_string(kDefaultWindowScale) + ": " +
+                               SizeText({kWindowUnit.width * kDefaultWindowScale, kWindowUnit.height * kDefaultWindowScale}) +
+                               ")";
+const std::string kMemoryHelp =
+    "free conventional memory for DOS blocks (default " + std::to_string(kDefaultMemoryKb) + ")";
+const std::string kFpsHelp = "with --record: N frames a second (.mp4: " + std::to_string(kDefaultMp4Fps) +
+                             "), or the VGA's 70.086 (.mkv's default)";
+const std::string kSizeHelp = "with --record: the video's size (.mp4: " + SizeText(kDefaultMp4Size) +
+                              "; .mkv: " + SizeText(kScanOutSize) + " shown at 4:3)";
+
 const std::array kOptions = {
     OptionRow{.name = "--headless", .help = "no window and no audio device; machine time as fast as possible",
               .set_flag = [](Options* o) { o->headless = true; }},
     OptionRow{.name = "--realtime", .help = "with --headless: pace machine time to the wall clock",
               .set_flag = [](Options* o) { o->realtime = true; }},
-    OptionRow{.name = "--scale", .value = "N", .help = "a window of N x 320x240 (default 3: 960x720)",
+    OptionRow{.name = "--scale", .value = "N", .help = kScaleHelp,
               .min = 1, .max = kMaxWindowScale, .what = "a number",
               .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
     OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
@@ -182,8 +189,8 @@ const std::array kOptions = {
     OptionRow{.name = "--seed", .value = "N", .help = "seed of the random generator instead of the time of day",
               .min = 0, .max = 4294967295L, .what = "a number",
               .set_number = [](Options* o, int64_t n) { o->seed = static_cast<uint32_t>(n); }},
-    OptionRow{.name = "--memory", .value = "KB", .help = "free conventional memory for DOS blocks (default 512)",
-              .min = 0, .max = 576, .what = "a number of KB",
+    OptionRow{.name = "--memory", .value = "KB", .help = kMemoryHelp,
+              .min = 0, .max = kMaxMemoryKb, .what = "a number of KB",
               .set_number = [](Options* o, int64_t n) { o->memory_kb = static_cast<int>(n); }},
     OptionRow{.name = "--time-of-day", .value = "HH:MM:SS", .help = "the BIOS clock at start",
               .set_text = SetTimeOfDay},
@@ -191,12 +198,12 @@ const std::array kOptions = {
               .help = "the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC)",
               .set_text = SetRecord},
     OptionRow{.name = "--fps", .value = "N|native",
-              .help = "with --record: N frames a second (.mp4: 60), or the VGA's 70.086 (.mkv's default)",
-              .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second", .word = "native",
-              .word_number = recorder::kNativeFps,
+              .help = kFpsHelp,
+              .min = 1, .max = kMaxRecordFps, .what = "a number of frames a second", .word = "native",
+              .word_number = kNativeFps,
               .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
     OptionRow{.name = "--size", .value = "WxH",
-              .help = "with --record: the video's size (.mp4: 1600x1200; .mkv: 320x400 shown at 4:3)",
+              .help = kSizeHelp,
               .set_text = SetSize},
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m (default: looked for)",
               .set_text = [](Options* o, const std::string& v, std::string*) {
@@ -291,7 +298,7 @@ std::string MakeUsage() {
       "  Home                     the start of the first scene\n"
       "  Esc                      end (paused or seeking: at once)\n"
       "  Alt+Enter, F11           full screen on and off\n"
-      "  F12                      what is shown as a 1600x1200 PNG in the desktop's Pictures folder\n"
+      "  F12                      what is shown as a " + SizeText(kWindowPictureSize) + " PNG in the desktop's Pictures folder\n"
       "                           (else the current folder); its whole path on standard error and in the title\n"
       "  M                        mute the sound heard, and unmute it (a recording keeps the show's level)\n"
       "A seek back replays the run from power-on, in well under a second.\n"
@@ -351,7 +358,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     }
   }
   std::string why;
-  if (o->record_width != 0 && !recorder::RecordableSize(o->record_path, o->record_width, o->record_height, &why)) {
+  if (o->record_width != 0 &&
+      !VideoSizeFits(*RecordFormatForPath(o->record_path), {o->record_width, o->record_height}, &why)) {
     *error = "--size: " + why;
     return false;
   }
