@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/defaults.h"
 #include "host/core/options.h"
-#include "host/recorder/recorder.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(Options, EachOptionSetsWhatItNames) {
   EXPECT_EQ(o.record_fps, 60);
   Options n;
   ASSERT_TRUE(Parse({"--record", "v.mp4", "--fps", "native", "--size", "1920x1080"}, &n, &error)) << error;
-  EXPECT_EQ(n.record_fps, recorder::kNativeFps);
+  EXPECT_EQ(n.record_fps, kNativeFps);
   EXPECT_EQ(n.record_width, 1920);
   EXPECT_EQ(n.record_height, 1080);
 }

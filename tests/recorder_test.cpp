@@ -112,11 +112,11 @@ TEST(RecorderPicture, EachSourcePixelBecomesABlockAndNothingOutsideIsWritten) {
 
 TEST(RecorderContainer, TheExtensionChoosesTheContainer) {
   using recorder::Container;
-  EXPECT_EQ(recorder::ContainerForPath("show.mp4"), Container::kMp4);
-  EXPECT_EQ(recorder::ContainerForPath("/a/b/SHOW.MKV"), Container::kMkv);
-  EXPECT_EQ(recorder::ContainerForPath("x.Mp4"), Container::kMp4);
+  EXPECT_EQ(RecordFormatForPath("show.mp4"), Container::kMp4);
+  EXPECT_EQ(RecordFormatForPath("/a/b/SHOW.MKV"), Container::kMkv);
+  EXPECT_EQ(RecordFormatForPath("x.Mp4"), Container::kMp4);
   for (const char* name : {"show.avi", "mp4", "show.mp4.gz", "", ".mkv2", "showmkv"}) {
-    EXPECT_FALSE(recorder::ContainerForPath(name).has_value()) << name;
+    EXPECT_FALSE(RecordFormatForPath(name).has_value()) << name;
   }
 }
 

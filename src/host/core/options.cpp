@@ -7,14 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/core/keys.h"
-#include "host/recorder/frame_layout.h"
-#include "host/recorder/recorder.h"
-#include "host/sdl/display_layout.h"
+#include "host/core/defaults.h"
+#include "host/core/record_format.h"
+#include "host/shared/keys.h"
 
 namespace {
-
-constexpr pc::MachineNs kDefaultHoldNs = 100000000;  // 0.1 s
 
 // One option of the command line. A flag has no value; an option with a value is
 // either a whole number in [min, max] (what says what it counts, for the message)
@@ -53,7 +50,7 @@ bool ParseKeys(const std::string& list, std::vector<ScriptedKey>* keys, std::str
       *error = "--keys: '" + item + "' is not NAME@SECONDS";
       return false;
     }
-    ScriptedKey key{ScanCodeForName(item.substr(0, at)), 0, kDefaultHoldNs};
+    ScriptedKey key{ScanCodeForName(item.substr(0, at)), 0, kDefaultKeyHoldNs};
     if (key.code == 0) {
       *error = "--keys: unknown key '" + item.substr(0, at) + "'";
       return false;
@@ -129,11 +126,9 @@ bool SetSize(Options* o, const std::string& v, std::string* error) {
   char tail;
   std::string why;
   if (std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 ||
-      !recorder::ValidVideoSize({width, height}, &why)) {
+      !ValidVideoSize({width, height}, &why)) {
     *error = "--size: '" + v + "' is not an even width and height from " +
-             std::to_string(recorder::kMinVideoSize.width) + "x" + std::to_string(recorder::kMinVideoSize.height) +
-             " to " + std::to_string(recorder::kMaxVideoSize.width) + "x" +
-             std::to_string(recorder::kMaxVideoSize.height);
+             SizeText(kMinVideoSize) + " to " + SizeText(kMaxVideoSize);
     return false;
   }
   o->record_width = width;
@@ -143,12 +138,33 @@ bool SetSize(Options* o, const std::string& v, std::string* error) {
 
 bool SetRecord(Options* o, const std::string& v, std::string* error) {
   o->record_path = v;
-  if (!recorder::RecordableName(v)) {
+  if (!RecordFormatForPath(v)) {
     *error = "--record: '" + v + "' does not end in .mp4 or .mkv";
     return false;
   }
   return true;
 }
+
+// The help texts that name a limit or a default.
+const std::string kScaleHelp = "a window of N x " + SizeText(kWindowUnit) + ", 1 to " +
+                               std::to_string(kMaxWindowScale) + " (default " + std::to_string(kDefaultWindowScale) +
+                               ": " +
+                               SizeText({kWindowUnit.width * kDefaultWindowScale, kWindowUnit.height * kDefaultWindowScale}) +
+                               ")";
+const std::string kMemoryHelp = "free conventional memory for DOS (default " + std::to_string(kDefaultMemoryKb) + ")";
+const std::string kFpsHelp = "with --record: frames a second (.mp4: " + std::to_string(kDefaultMp4Fps) + ")";
+const std::string kFpsMore = "1 to " + std::to_string(kMaxRecordFps) +
+                             ", each the display frame on the screen at its time, or native: every display frame, "
+                             "70.086 a second (the .mkv's default).";
+const std::string kRecordMore =
+    "A .mp4 is " + SizeText(kDefaultMp4Size) + " at " + std::to_string(kDefaultMp4Fps) +
+    " frames a second; a .mkv lossless FFV1 and FLAC, the VGA's " + SizeText(kScanOutSize) +
+    " scan-out shown at 4:3, every display frame. No set-up screens: the file starts with the show. Written as "
+    "NAME.partial.EXT and renamed when closed whole; a progress line on a terminal and a summary at the end.";
+const std::string kSizeHelp = "with --record: the video's size (.mp4: " + SizeText(kDefaultMp4Size) + ")";
+const std::string kSizeMore = "Even, from " + SizeText(kMinVideoSize) + " to " + SizeText(kMaxVideoSize) +
+                              "; the 4:3 picture as large as fits, centred, each pixel the VGA pixel it falls in. "
+                              "A .mkv is the " + SizeText(kScanOutSize) + " scan-out unless told, at most 1280x960.";
 
 // The options, in the order the usage gives them. help is the usage's line (at
 // most 53 columns, so that the usage fits in 80); more, if any, is what the full
@@ -161,7 +177,7 @@ const std::array kOptions = {
               .set_flag = [](Options* o) { o->headless = true; }},
     OptionRow{.name = "--realtime", .help = "with --headless: at the wall clock's pace",
               .set_flag = [](Options* o) { o->realtime = true; }},
-    OptionRow{.name = "--scale", .value = "N", .help = "a window of N x 320x240, 1 to 8 (default 3: 960x720)",
+    OptionRow{.name = "--scale", .value = "N", .help = kScaleHelp,
               .more = "Made smaller to fit the desktop, with a note when N was asked for.",
               .min = 1, .max = kMaxWindowScale, .what = "a number",
               .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
@@ -204,22 +220,12 @@ const std::array kOptions = {
                       "Times), not a scene.",
               .set_text = SetScreenshot},
     OptionRow{.name = "--record", .value = "FILE", .help = "the show to FILE.mp4 (H.264, AAC) or FILE.mkv",
-              .more = "A .mp4 is 1600x1200 at 60 frames a second; a .mkv lossless FFV1 and FLAC, the "
-                      "VGA's 320x400 scan-out shown at 4:3, every display frame. No set-up screens: the "
-                      "file starts with the show. Written as NAME.partial.EXT and renamed when closed "
-                      "whole; a progress line on a terminal and a summary at the end.",
-              .set_text = SetRecord},
-    OptionRow{.name = "--fps", .value = "N|native", .help = "with --record: frames a second (.mp4: 60)",
-              .more = "1 to 240, each the display frame on the screen at its time, or native: every "
-                      "display frame, 70.086 a second (the .mkv's default).",
-              .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second", .word = "native",
-              .word_number = recorder::kNativeFps,
+              .more = kRecordMore, .set_text = SetRecord},
+    OptionRow{.name = "--fps", .value = "N|native", .help = kFpsHelp, .more = kFpsMore,
+              .min = 1, .max = kMaxRecordFps, .what = "a number of frames a second", .word = "native",
+              .word_number = kNativeFps,
               .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
-    OptionRow{.name = "--size", .value = "WxH", .help = "with --record: the video's size (.mp4: 1600x1200)",
-              .more = "Even, from 320x240 to 3840x2880; the 4:3 picture as large as fits, centred, each "
-                      "pixel the VGA pixel it falls in. A .mkv is the 320x400 scan-out unless told, at "
-                      "most 1280x960.",
-              .set_text = SetSize},
+    OptionRow{.name = "--size", .value = "WxH", .help = kSizeHelp, .more = kSizeMore, .set_text = SetSize},
     OptionRow{.name = "--trace", .value = "FILE", .help = "the run's events as JSON lines",
               .more = "One line an event: scene (name, begin or end), present, sync (clock), position "
                       "(pos, row), seek (from, to), exit (code); each with t, machine seconds, and once "
@@ -238,8 +244,8 @@ const std::array kOptions = {
               .set_number = [](Options* o, int64_t n) { o->seed = static_cast<uint32_t>(n); }},
     OptionRow{.name = "--time-of-day", .value = "HH:MM:SS", .help = "the BIOS clock at start",
               .set_text = SetTimeOfDay},
-    OptionRow{.name = "--memory", .value = "KB", .help = "free conventional memory for DOS (default 512)",
-              .min = 0, .max = 576, .what = "a number of KB",
+    OptionRow{.name = "--memory", .value = "KB", .help = kMemoryHelp,
+              .min = 0, .max = kMaxMemoryKb, .what = "a number of KB",
               .set_number = [](Options* o, int64_t n) { o->memory_kb = static_cast<int>(n); }},
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m",
               .more = "Without it they are looked for beside the program, in ../share/moltra from it and "
@@ -396,7 +402,7 @@ std::string MakeUsage(bool full) {
       "  Home, End                the start of the show; its last second\n"
       "  M                        mute the sound heard, and unmute it\n"
       "  Alt+Enter, F11           full screen on and off\n"
-      "  F12                      the picture as a 1600x1200 PNG in the Pictures folder\n"
+      "  F12                      the picture as a " + SizeText(kWindowPictureSize) + " PNG in the Pictures folder\n"
       "  Esc                      end the show (paused or seeking: at once)\n"
       "A seek back replays the run from power-on, in well under a second; while\n"
       "recording the keys do nothing.\n"
@@ -462,7 +468,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     }
   }
   std::string why;
-  if (o->record_width != 0 && !recorder::RecordableSize(o->record_path, o->record_width, o->record_height, &why)) {
+  if (o->record_width != 0 &&
+      !VideoSizeFits(*RecordFormatForPath(o->record_path), {o->record_width, o->record_height}, &why)) {
     *error = "--size: " + why;
     return false;
   }

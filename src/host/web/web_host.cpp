@@ -19,12 +19,12 @@
 
 #include "control/program.h"
 #include "host/core/journal.h"
-#include "host/core/keys.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
 #include "host/core/seek.h"
 #include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
+#include "host/shared/keys.h"
 #include "host/shared/scan_change.h"
 #include "host/shared/text_screen_ansi.h"
 #include "pc/dos_exit.h"
@@ -400,6 +400,10 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   std::string error;
   if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) {
     JsConsoleLine(("moltra: " + error).c_str());
+    return 64;
+  }
+  if (!options.record_path.empty()) {
+    JsConsoleLine("moltra: --record: the page records nothing (the program on a desktop does)");
     return 64;
   }
   pc::MachineConfig config;

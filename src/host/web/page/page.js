@@ -358,7 +358,7 @@
     if (wakeModule) wakeModule();
   }
 
-  // KeyboardEvent.code as the shared key names (host/core/keys.cpp).
+  // KeyboardEvent.code as the shared key names (host/shared/keys.cpp).
   function keyName(code) {
     const named = {Escape: 'esc', Enter: 'enter', NumpadEnter: 'enter', Space: 'space', Tab: 'tab',
       Backspace: 'backspace', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
