@@ -246,7 +246,7 @@ TEST(RecorderOptions, BadRecordingOptionsAreUsageErrors) {
                            "--record a.mp4 --fps 241", "--record a.mkv --fps x"}) {
     test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + args);
     EXPECT_EQ(r.exit_code, 64) << args;
-    EXPECT_NE(r.err.find("Usage: moltra"), std::string::npos) << args;
+    EXPECT_NE(r.err.find("Try 'moltra --help'"), std::string::npos) << args;
     EXPECT_EQ(r.out, "") << args;
   }
   EXPECT_FALSE(fs::exists(dir.File("a.mp4")));

@@ -204,7 +204,7 @@ bool FinishRecorder(std::string* error) {
     ok = false;
   } else {
     double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
-    std::fprintf(stderr, "%s\n", Summary(rec->progress, rec->video.frames, seconds, pc::Now()).c_str());
+    std::fprintf(stderr, "%s\n", Summary(rec->progress, rec->video.frames, seconds).c_str());
   }
   rec.reset();
   return ok;
