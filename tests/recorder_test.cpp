@@ -251,7 +251,7 @@ TEST(RecorderOptions, BadRecordingOptionsAreUsageErrors) {
                            "--record a.mp4 --fps 241", "--record a.mkv --fps x"}) {
     test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + args);
     EXPECT_EQ(r.exit_code, 64) << args;
-    EXPECT_NE(r.err.find("Usage: moltra"), std::string::npos) << args;
+    EXPECT_NE(r.err.find("Try 'moltra --help'"), std::string::npos) << args;
     EXPECT_EQ(r.out, "") << args;
   }
   EXPECT_FALSE(fs::exists(dir.File("a.mp4")));
@@ -371,12 +371,14 @@ TEST(Recorder, Mp4StreamsAreWhatPlayersExpect) {
   }
 }
 
+// Six seconds: three MP4 fragments and two Matroska clusters, the sound and the pictures.
 TEST(Recorder, TheSameRunGivesTheSameBytes) {
   test::DataDir dir;
   for (const char* ext : {"mp4", "mkv"}) {
     std::string a = std::string("a.") + ext, b = std::string("b.") + ext;
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + a).exit_code, 0);
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + b).exit_code, 0);
+    const std::string run = kFixedRun + " --keys esc@6+60 --record ";
+    ASSERT_EQ(test::RunMoltra(dir.path, run + a).exit_code, 0);
+    ASSERT_EQ(test::RunMoltra(dir.path, run + b).exit_code, 0);
     std::string first = test::ReadFile(dir.File(a));
     EXPECT_GT(first.size(), 10000u) << ext;
     EXPECT_TRUE(first == test::ReadFile(dir.File(b))) << ext << " files differ";

@@ -339,7 +339,6 @@ bool FinishRecorder(int exit_code, std::string* error) {
     }
   }
   const double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
-  const pc::MachineNs at = pc::Now();
   bool ok = true;
   std::string written = rec->file.target;
   if (!cut) {
@@ -349,7 +348,7 @@ bool FinishRecorder(int exit_code, std::string* error) {
     KeepOutput(&rec->file);
     written = rec->file.partial;
   }
-  if (ok) std::fprintf(stderr, "%s\n", Summary(rec->progress, written, rec->video.frames, seconds, at).c_str());
+  if (ok) std::fprintf(stderr, "%s\n", Summary(rec->progress, written, rec->video.frames, seconds).c_str());
   if (cut) {
     std::fprintf(stderr, "moltra: the recording was cut short by %s after %.1f s%s\n", SignalName(exit_code), seconds,
                  written == rec->file.target ? "" : ("; " + rec->file.target + " from before stays as it was").c_str());
