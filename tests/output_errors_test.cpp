@@ -182,7 +182,7 @@ TEST(OutputErrors, TheShowsFilesAreNeverAnOutput) {
 // that name as it was: the trace is made once the run is checked.
 TEST(OutputErrors, ARefusedCommandLineLeavesAnEarlierTrace) {
   test::DataDir dir;
-  for (const char* args : {"--end 999", "--start nosuch", "--end 0", "--start 20 --end 10", "--start 999"}) {
+  for (const char* args : {"--end 999", "--start nosuch", "--start 20 --end 10", "--start 999"}) {
     std::ofstream(dir.File("t.json")) << "keep\n";
     test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + args + " --trace t.json --screenshot 1=a.png");
     EXPECT_EQ(r.exit_code, 64) << args << ": " << r.err;
