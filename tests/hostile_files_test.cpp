@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "data/chunks.h"
 #include "child_process.h"
@@ -21,9 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00";
+// Each process run here is watched (HostileSoundSettings, DamagedModuleHeader): a file that
+// sends the program into a loop or a wait would otherwise hold the machine. The whole
+// show takes under 4 s here and under 100 MB resident, under the sanitizers too.
+constexpr double kRunLimitS = 60;
+constexpr long kMemoryLimitMb = 400;
 
 struct CutCase {
-  Chunk cut_in;       // the file ends in the middle of this chunk
+  Chunk cut_in;       // the file ends inside this chunk
   Chunk fails;        // the first read past the cut
   const char* scene;  // the scene begun last when the run ends; empty: none
 };
@@ -31,15 +37,23 @@ struct CutCase {
 // Test names show the case by name, not its bytes.
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.cut_in.name; }
 
-class DataFileCutInsideAChunk : public ::testing::TestWithParam<CutCase> {};
+// Where in the chunk the file ends: in its middle, or one byte short of its end (for the
+// plane's texture, the last chunk, that is the file without its last byte).
+enum class CutAt { kMiddle, kLastByte };
+void PrintTo(CutAt at, std::ostream* os) { *os << (at == CutAt::kMiddle ? "in the middle" : "at the last byte"); }
+
+class DataFileCutInsideAChunk : public ::testing::TestWithParam<std::tuple<CutCase, CutAt>> {};
 
 // The chunks are read in the show's order: the font, the opening picture and its palette,
 // then the plane's texture, the last chunk of the file. So a cut anywhere after the opening
 // palette is first met by the plane.
 TEST_P(DataFileCutInsideAChunk, EndsAtTheFirstReadPastTheCutWithError100) {
-  const CutCase& c = GetParam();
+  const auto& [c, at] = GetParam();
   test::DataDir dir;
-  const uint32_t cut = c.cut_in.offset + c.cut_in.size / 2;
+  const uint32_t cut = c.cut_in.offset + (at == CutAt::kMiddle ? c.cut_in.size / 2 : c.cut_in.size - 1);
+  if (at == CutAt::kLastByte && c.cut_in.name == kPlaneTexture.name) {
+    ASSERT_EQ(fs::file_size(dir.File(kDataFileName)), cut + 1u) << "the plane's texture ends the file";
+  }
   fs::resize_file(dir.File(kDataFileName), cut);
   test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --trace t.json");
   EXPECT_EQ(r.exit_code, 100);
@@ -54,7 +68,7 @@ TEST_P(DataFileCutInsideAChunk, EndsAtTheFirstReadPastTheCutWithError100) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Combine(::testing::Values(
     CutCase{kFontChunk,        kFontChunk,      ""},
     CutCase{kOpeningPicture,   kOpeningPicture, "RunTitle"},
     CutCase{kOpeningPalette,   kOpeningPalette, "RunTitle"},
@@ -68,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Value
     CutCase{kFinaleLogo,       kPlaneTexture,   "RunPlane"},
     CutCase{kFinalePalette,    kPlaneTexture,   "RunPlane"},
     CutCase{kPlaneTexture,     kPlaneTexture,   "RunPlane"}),
-    [](const auto& info) { return std::string(info.param.cut_in.name); });
+    ::testing::Values(CutAt::kMiddle, CutAt::kLastByte)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).cut_in.name) +
+             (std::get<1>(info.param) == CutAt::kMiddle ? "Middle" : "LastByte");
+    });
 // clang-format on
 
 TEST(HostileFiles, AnEmptyDataFileFailsAtTheFont) {
@@ -107,6 +125,67 @@ TEST(HostileFiles, APipeInPlaceOfAFileIsRefusedAtOnce) {
   }
 }
 
+// ---- The remembered sound set-up: read only from a regular file of a settings file's
+// size, never waited on, never read without end; what is shown of it is escaped.
+
+struct SettingsCase {
+  const char* name;
+  const char* made;      // "link:TARGET", "fifo", "huge" (a line of 100 MB), or the file's bytes
+  std::string message;   // on standard error
+  size_t longest_note;   // standard error holds no line longer than this
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileSoundSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(HostileSoundSettings, AreANoteAndTheDetectedSound) {
+  const SettingsCase& c = GetParam();
+  test::DataDir dir;
+  const std::string config = dir.File("config/moltra");
+  fs::create_directories(config);
+  const std::string made = c.made;
+  const std::string path = config + "/sound.conf";
+  if (made.rfind("link:", 0) == 0) {
+    fs::create_symlink(made.substr(5), path);
+  } else if (made == "fifo") {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  } else if (made == "huge") {
+    std::ofstream(path) << "output=" << std::string(100000000, 'x');
+  } else {
+    std::ofstream(path) << made;
+  }
+  test::ChildProcess child(dir.path, kFixedRun + " --end 1 --trace t.json", false,
+                           {"XDG_CONFIG_HOME=" + dir.File("config")});
+  const test::ChildEnd end = child.WaitWatched(kRunLimitS, kMemoryLimitMb);
+  EXPECT_EQ(end.stopped, "");
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  const std::string err = test::ReadFile(dir.File(".stderr"));
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  size_t line_start = 0;
+  for (size_t i = 0; i <= err.size(); ++i) {
+    if (i == err.size() || err[i] == '\n') {
+      EXPECT_LE(i - line_start, c.longest_note) << err.substr(line_start, 200);
+      line_start = i + 1;
+    }
+  }
+  test::ExpectNoSanitizerReport(err);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(HostileFiles, HostileSoundSettings, ::testing::Values(
+    SettingsCase{"ALinkToAnEndlessDevice", "link:/dev/zero", "sound.conf is not a regular file; the sound set-up starts", 200},
+    SettingsCase{"APipe", "fifo", "sound.conf is not a regular file", 200},
+    SettingsCase{"AFolder", "link:.", "sound.conf is not a regular file", 200},
+    SettingsCase{"AHugeLine", "huge", "sound.conf is larger than a settings file", 200},
+    SettingsCase{"EscapeSequences", "output=x\n\x1b]0;title\x07\x1b[31mred\n", "line 2: '\\x1B]0;title\\x07\\x1B[31mred' is not NAME=VALUE", 250},
+    SettingsCase{"ALongLine", "rate_hz=44100\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+                 "line 2: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not NAME=VALUE", 250}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 // ---- The module: the signature is there, the header behind it is not what it says.
 
 struct HeaderCase {
@@ -122,11 +201,8 @@ void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedModuleHeader : public ::testing::TestWithParam<HeaderCase> {};
 
-// Each run is watched: a module that sends the player into a loop that renders nothing
-// while it allocates would otherwise hold the machine until the kernel kills something.
-// The whole show takes under 4 s here and under 100 MB resident, under the sanitizers too.
-constexpr double kRunLimitS = 60;
-constexpr long kMemoryLimitMb = 400;
+// Each run is watched (kRunLimitS): a module that sends the player into a loop that
+// renders nothing while it allocates would otherwise hold the machine.
 
 TEST_P(DamagedModuleHeader, EndsWithTheKitsErrorOrPlays) {
   const HeaderCase& c = GetParam();

@@ -6,15 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "host/core/record_format.h"
 #include "host/recorder/ffmpeg_handles.h"
 
 namespace recorder {
 
-// .mp4: H.264 and AAC, for sharing. .mkv: FFV1 and FLAC, lossless.
-enum class Container { kMp4, kMkv };
-
-// From the file name's extension (any case); none for other names.
-std::optional<Container> ContainerForPath(const std::string& path);
+// The file's format (host/core/record_format.h).
+using Container = RecordFormat;
 
 // Encoders on several threads write into one file: packets go in under the lock,
 // and the muxer orders them by time, so the file does not depend on which thread
@@ -26,10 +24,13 @@ struct Output {
 
 // The muxer for the container, not yet writing; the same bytes for the same run.
 bool CreateOutput(Container container, const std::string& path, Output* out, std::string* error);
-// Opens the file and writes the header once every stream is added.
-bool OpenOutput(Container container, const std::string& path, Output* out, std::string* error);
-// Writes the trailer and closes the file.
+// Writes the header into fd (the file at path, open to read and write) once every
+// stream is added.
+bool OpenOutput(Container container, int fd, const std::string& path, Output* out, std::string* error);
+// Writes the trailer and flushes what is left into the file.
 bool CloseOutput(Output* out, std::string* error);
+// Stops writing the file as it stands: what was flushed stays.
+void AbandonOutput(Output* out);
 
 // An encoder context by the encoder's name, with the flags every stream of this
 // recorder shares; a message naming it when this FFmpeg lacks it.

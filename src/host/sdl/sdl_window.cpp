@@ -16,6 +16,7 @@
 #include "host/core/study.h"
 #include "host/sdl/display_layout.h"
 #include "host/sdl/study_panel.h"
+#include "host/sdl/window_icon.h"
 #include "host/sdl/window_manager.h"
 #include "host/shared/nearest_scale.h"
 #include "host/shared/pictures_folder.h"
@@ -29,8 +30,6 @@ constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
 constexpr const char* kTitle = "moltra";
 constexpr pc::MachineNs kNoteNs = 3000000000;  // how long a note stays in the title
 constexpr int kFallbackRefreshHz = 60;
-// F12 pictures: 1600x1200 is the scan-out at exactly 5x3, so every pixel keeps its shape.
-constexpr int kShotScaleX = 5, kShotScaleY = 3;
 // The line over the picture: a font the system has, a thirty-sixth of the height.
 constexpr const char* kLineFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kLineHeightDivisor = 36;
@@ -224,9 +223,9 @@ bool OpenWindow(const Options& options, std::string* error) {
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
     const int fitting = FittingWindowScale(scale, bounds.w, bounds.h);
     if (options.scale != 0 && fitting != scale) {
-      std::cerr << "moltra: --scale " << scale << " (" << scale * kWindowUnitWidth << "x" << scale * kWindowUnitHeight
+      std::cerr << "moltra: --scale " << scale << " (" << scale * kWindowUnit.width << "x" << scale * kWindowUnit.height
                 << ") does not fit the desktop's " << bounds.w << "x" << bounds.h << "; --scale " << fitting << " ("
-                << fitting * kWindowUnitWidth << "x" << fitting * kWindowUnitHeight << ") instead\n";
+                << fitting * kWindowUnit.width << "x" << fitting * kWindowUnit.height << ") instead\n";
     }
     scale = fitting;
   }
@@ -234,14 +233,20 @@ bool OpenWindow(const Options& options, std::string* error) {
   w.fullscreen_at_start = options.fullscreen;
   w.study_at_start = options.inside;
   w.ttf = TTF_Init() == 0;  // without it the line is only the title
-  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
-                              scale * kWindowUnitHeight,
+  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnit.width,
+                              scale * kWindowUnit.height,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w.window) {
     *error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(w.window, kWindowUnitWidth, kWindowUnitHeight);
+  SDL_SetWindowMinimumSize(w.window, kWindowUnit.width, kWindowUnit.height);
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<unsigned char*>(kWindowIconRgba), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+          SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(w.window, icon);
+    SDL_FreeSurface(icon);
+  }
   w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (w.renderer && SoftwareOpenGl(w.renderer)) {
     // An OpenGL that rasterises on the processor costs several times what SDL's
@@ -358,8 +363,8 @@ void ToggleStudyView() {
       const int top = std::clamp(y, bounds.y, std::max(bounds.y, bounds.y + bounds.h - height - w.grown_height));
       SDL_SetWindowPosition(w.window, left, top);
     } else {
-      SDL_SetWindowSize(w.window, std::max(kWindowUnitWidth, width - w.grown_width),
-                        std::max(kWindowUnitHeight, height - w.grown_height));
+      SDL_SetWindowSize(w.window, std::max(kWindowUnit.width, width - w.grown_width),
+                        std::max(kWindowUnit.height, height - w.grown_height));
       w.grown_width = w.grown_height = 0;
     }
   }
@@ -375,7 +380,7 @@ void FlashWindowNote(const std::string& note) {
 }
 
 void SaveWindowScreenshot() {
-  const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
+  const int width = kWindowPictureSize.width, height = kWindowPictureSize.height;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
   ScaleNearest(MakeNearestMap(pc::kScanWidth, pc::kScanLines, width, height), w.latest.data(), pc::kScanWidth * 4,
                shot.data(), width * 4);
