@@ -413,7 +413,7 @@ std::string MakeUsage(bool full) {
       "Keys in the window (the emulated PC never sees them):\n"
       "  Space                    pause, or go on\n"
       "  .  ,                     while paused: the next display frame, the one before\n"
-      "  I                        the study view: the music, the palette, the machine, the scene\n"
+      "  I                        the study view: music, palette, machine, scene\n"
       "  Left, Right              5 s back, 5 s on (with Shift: 30 s)\n"
       "  Page Up, Page Down       this scene's start (or the one before), the next's\n"
       "  Home, End                the start of the show; its last second\n"
