@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, EscEverywhere, ::testing::Values(
 
 // Waits for the first set-up screen and cancels it with Esc; false if none came.
 bool CancelTheSetUpScreens(test::ChildProcess& child) {
-  if (!child.WaitForOutput("Select Sound Card")) return false;
+  if (!child.OutputBeforeTheEnd("Select Sound Card")) return false;
   child.Type("\x1b");
   return true;
 }
@@ -189,7 +189,7 @@ TEST_P(SignalsDuringTheShow, EndTheRunThroughTheExitHandler) {
   test::ChildProcess child(dir.path, kFixedRun + " --realtime --screenshot 1=mark.png --trace t.json",
                            c.terminal);
   if (c.terminal) {
-    ASSERT_TRUE(CancelTheSetUpScreens(child));
+    ASSERT_TRUE(CancelTheSetUpScreens(child)) << child.Story();
   }
   ASSERT_TRUE(child.WaitForFile("mark.png"));
   const test::ChildEnd end = EndBySignal(child, c, dir.File("t.json"), "RunTitle");
@@ -311,7 +311,7 @@ TEST_P(ClosingTheWindow, EndsTheRunWithCodeZero) {
   test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --screenshot 2=mark.png --trace t.json",
                            terminal, env);
   if (terminal) {
-    ASSERT_TRUE(CancelTheSetUpScreens(child));
+    ASSERT_TRUE(CancelTheSetUpScreens(child)) << child.Story();
   }
   ASSERT_TRUE(child.WaitForFile("mark.png"));
   EXPECT_EQ(test::CloseWindowsOf(x.display(), child.pid()), 1);
