@@ -1,85 +1,47 @@
-// moltra: the show on an emulated PC, in a window or headless.
-#include <time.h>
-
+// moltra: the show on an emulated PC, in a window or headless. The command line
+// describes the run and the parts of the host it takes: the session, the
+// terminal, the window or the headless host, the remembered sound, the recorder.
 #include <iostream>
 
-#include "control/program.h"
-#include "host/cli/data_files.h"
-#include "host/cli/output_names.h"
+#include "host/cli/command_line.h"
 #include "host/cli/sound_settings.h"
-#include "host/core/options.h"
-#include "host/core/seek.h"
+#include "host/core/run.h"
 #include "host/core/session.h"
 #include "host/headless/headless_host.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
-#include "pc/dos_exit.h"
-#include "pc/host.h"
-#include "pc/machine.h"
+#include "host/terminal/terminal.h"
 
 namespace {
 
 constexpr int kUsageExitCode = 64;  // EX_USAGE
 
-int LocalSecondsSinceMidnight() {
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
+bool windowed = false;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
+std::optional<int> StartParts(const Options& options, HostParts* parts) {
   std::string error;
-  if (!ParseOptions(argc, argv, &options, &error)) {
-    std::cerr << "moltra: " << error << "\n\n" << UsageText();
-    return kUsageExitCode;
-  }
-  if (options.help) {
-    std::cout << UsageText();
-    return 0;
-  }
-  if (options.version) {
-    std::cout << "moltra " MOLTRA_VERSION "\n";
-    return 0;
-  }
-
-  // Before anything is shown or made: a missing file is said at once.
-  DataFolderSearch data = FindDataFolder(options.data_folder);
-  if (data.folder.empty()) {
-    std::cerr << "moltra: " << data.message << '\n';
-    return data.exit_code;
-  }
-  if (!CheckOutputNames(options, DataFilePaths(data.folder), &error)) {
-    std::cerr << "moltra: " << error << '\n';
-    return kUsageExitCode;
-  }
-
-  pc::MachineConfig config;
-  config.dos_folder = data.folder;
-  config.free_memory_kb = options.memory_kb;
-  config.time_of_day_s = options.time_of_day_s.value_or(LocalSecondsSinceMidnight());
-  config.random_seed = options.seed;
-  pc::PowerOn(config);
-
-  if (!StartSession(options, &error)) {
+  pc::HostHooks& hooks = parts->hooks;
+  InstallTerminalHooks(&hooks.text);
+  if (!StartSession(options, &hooks, &error)) {
     std::cerr << "moltra: " << error << '\n';
     return 1;
   }
-  bool windowed = !options.headless;
-  if (windowed && !StartSdlHost(options, &error)) {
+  windowed = !options.headless;
+  if (windowed && !StartSdlHost(options, &hooks.pacing, &hooks.display, &hooks.sound, &error)) {
     std::cerr << "moltra: no display (" << error << "); running headless "
               << (options.realtime ? "at the wall clock's pace" : "in machine time") << ".\n";
     windowed = false;
   }
-  if (!windowed) StartHeadlessHost(options);
-  InstallSoundSettings(options);
-  if (windowed && !CheckSoundOutput(options.sound, &error)) {
+  if (!windowed) StartHeadlessHost(options, &hooks.pacing);
+  InstallSoundSettings(options, &hooks.sound);
+  const auto fail = [](int exit_code) {
+    if (windowed) EndSdlHost();
+    RestoreTerminal();
+    return EndSession(exit_code);
+  };
+  if (windowed && !CheckSoundOutput(options.sound, hooks.sound, &error)) {
     std::cerr << "moltra: " << error << '\n';
-    EndSdlHost();
-    EndSession(kUsageExitCode);
+    fail(kUsageExitCode);
     return kUsageExitCode;
   }
   // After the host's hooks: the recorder passes display frames and audio on to them.
@@ -90,14 +52,13 @@ int main(int argc, char** argv) {
       !recorder::StartRecorder(
           {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,
            [] { return RunKnown() ? RunEnd() : pc::kNever; }},
-          &error)) {
+          &hooks.display, &hooks.sound, &error)) {
     std::cerr << "moltra: " << error << '\n';
-    if (windowed) EndSdlHost();
-    EndSession(1);
+    fail(1);
     return 1;
   }
   // The run's last step, so that the trace's exit event tells the code it ends with.
-  pc::Host().program_end = [](int exit_code) {
+  hooks.end.finish = [](int exit_code) {
     std::string error;
     // A recording that could not be written fails the run.
     if (!recorder::FinishRecorder(&error)) {
@@ -106,18 +67,31 @@ int main(int argc, char** argv) {
     }
     return FinishSession(exit_code);
   };
-  SeekOptions seek_options;
-  seek_options.start = options.start;
-  seek_options.end = options.end;
-  seek_options.span = recorder::SetRecordSpan;
+  if (windowed) parts->around = SdlSeekHooks();
+  parts->span = recorder::SetRecordSpan;
   // The window is a player: it learns the run for its line and its scene keys; a
   // recording learns it for its progress line's total.
-  seek_options.learn_run = windowed || !options.record_path.empty();
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options,
-               windowed ? SdlSeekHooks() : SeekHostHooks{});
+  parts->learn_run = windowed || !options.record_path.empty();
   InstallSignalHandlers();
-  int exit_code = RunSeekable();
-  EndSeeking();
+  return std::nullopt;
+}
+
+int EndParts(int exit_code) {
   if (windowed) EndSdlHost();
+  RestoreTerminal();
   return EndSession(exit_code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RunDescription run;
+  std::string data_folder;
+  if (const std::optional<int> done = ReadCommandLine(argc, argv, MOLTRA_VERSION, &run.options, &data_folder)) {
+    return *done;
+  }
+  run.config = MachineConfigFor(run.options, data_folder);
+  run.start = StartParts;
+  run.end = EndParts;
+  return RunShow(run);
 }

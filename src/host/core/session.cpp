@@ -9,10 +9,8 @@
 #include <iostream>
 #include <vector>
 
-#include "host/core/journal.h"
 #include "host/core/wall_clock.h"
 #include "host/shared/png_writer.h"
-#include "host/terminal/terminal.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/vga.h"
@@ -93,6 +91,14 @@ void PassScreenshots(pc::MachineNs t, bool write) {
   }
 }
 
+// A reader that went away (also while the run was ending) ends it as SIGPIPE
+// would have; an output that could not be written fails a run that ended well.
+int WithOutputFailures(int exit_code) {
+  if (pipe_broken && exit_code <= 128) return 128 + SIGPIPE;
+  if (session.output_failed && exit_code == 0) return kFailedExitCode;
+  return exit_code;
+}
+
 std::string SecondsText(pc::MachineNs t) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", static_cast<double>(t) / 1e9);
@@ -108,19 +114,18 @@ bool WriteScreenshot(const std::string& path, std::string* error) {
   return WriteIndexedPng(path, vga.memory.data(), 320, 200, palette, error);
 }
 
-bool StartSession(const Options& options, std::string* error) {
-  pc::HostHooks& host = pc::Host();
-  host.console_clear = [] {
+bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* error) {
+  pc::HostHooks& host = *hooks;
+  host.text.console_clear = [] {
     if (isatty(STDOUT_FILENO)) WriteOut("\x1b[2J\x1b[H");
   };
-  host.console_line = [](std::string_view line) {
+  host.text.console_line = [](std::string_view line) {
     WriteOut(line);
     WriteOut("\n");
   };
-  InstallTerminalHooks();
   // A recording starts with the show, and --no-setup asks for none: the set-up
   // screens are skipped as they are without a terminal.
-  if (!options.record_path.empty() || options.no_setup) host.has_terminal = [] { return false; };
+  if (!options.record_path.empty() || options.no_setup) host.text.has_terminal = [] { return false; };
 
   if (!options.trace_path.empty()) {
     // A trace that cannot be made does not keep the show from running: it is said
@@ -128,7 +133,7 @@ bool StartSession(const Options& options, std::string* error) {
     session.trace = std::fopen(options.trace_path.c_str(), "w");
     if (session.trace) {
       session.trace_path = options.trace_path;
-      host.trace = WriteTrace;
+      host.trace.line = WriteTrace;
     } else {
       WriteFailed(options.trace_path + ": cannot write the trace", "; the show goes on without it");
     }
@@ -139,11 +144,9 @@ bool StartSession(const Options& options, std::string* error) {
                    [](const Screenshot& a, const Screenshot& b) { return a.at_ns < b.at_ns; });
   session.written.assign(session.screenshots.size(), false);
   session.next = 0;
-  host.next_event = NextScreenshot;
-  host.run_until = [](pc::MachineNs t) { PassScreenshots(t, true); };
+  host.pacing.next_event = NextScreenshot;
+  host.pacing.run_until = [](pc::MachineNs t) { PassScreenshots(t, true); };
 
-  ResetJournal();
-  JournalScriptedKeys(options.keys);
   StartWallClock();
   return true;
 }
@@ -166,24 +169,18 @@ int FinishSession(int exit_code) {
     session.output_failed = true;
   }
   if (session.trace && !session.trace_failed && std::fflush(session.trace) != 0) TraceFailed();
-  // A reader that went away while the run was ending ends it as SIGPIPE would have.
-  if (pipe_broken && exit_code <= 128) return 128 + SIGPIPE;
-  if (session.output_failed && exit_code == 0) return kFailedExitCode;
-  return exit_code;
+  return WithOutputFailures(exit_code);
 }
 
 int EndSession(int exit_code) {
-  RestoreTerminal();
   if (session.trace) {
     // What the exit event added: a failure to write it can no longer change the trace.
     if (std::fclose(session.trace) != 0 && !session.trace_failed) {
       TraceFailed();
-      if (pipe_broken && exit_code <= 128) exit_code = 128 + SIGPIPE;
-      if (session.output_failed && exit_code == 0) exit_code = kFailedExitCode;
+      exit_code = WithOutputFailures(exit_code);
     }
   }
   session = SessionState{};
-  pc::Host() = pc::HostHooks{};
   return exit_code;
 }
 

@@ -7,16 +7,18 @@
 #include <string>
 
 #include "host/core/options.h"
+#include "pc/host.h"
 
-// Sets the common hooks; false with a message when a file cannot be opened.
-bool StartSession(const Options& options, std::string* error);
+// Sets the console's, the trace's and the host events' hooks (after the
+// terminal's: a recording and --no-setup have none); false with a message when a
+// file cannot be opened.
+bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* error);
 // At the run's end, once the exit chain has run: names the screenshots the run ended
 // before, flushes the trace, and returns the exit code: 141 when a reader went away
 // (EPIPE) and no other signal ended the run; 1 in place of 0 when standard output, the
 // trace or a screenshot could not be written (each said when it happened).
 int FinishSession(int exit_code);
-// Closes what the session opened (the trace's last lines go out here) and clears
-// the hooks; returns the exit code, changed as FinishSession changes it when that
+// Closes what the session opened (the trace's last lines go out here); returns the exit code, changed as FinishSession changes it when that
 // last write fails.
 int EndSession(int exit_code);
 
