@@ -1,6 +1,10 @@
 // moltra: the show on an emulated PC, in a window or headless. The command line
 // describes the run and the parts of the host it takes: the session, the
 // terminal, the window or the headless host, the remembered sound, the recorder.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <iostream>
 
 #include "host/cli/command_line.h"
@@ -18,50 +22,58 @@ constexpr int kUsageExitCode = 64;  // EX_USAGE
 
 bool windowed = false;
 
+// A descriptor of 0, 1 or 2 closed by whoever started the program would be the
+// next file opened (the recording, the trace), and the console's lines would land
+// in it: each is opened on /dev/null first.
+void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) _exit(1);
+  }
+}
+
 std::optional<int> StartParts(const Options& options, HostParts* parts) {
   std::string error;
-  pc::HostHooks& hooks = parts->hooks;
-  InstallTerminalHooks(&hooks.text);
-  if (!StartSession(options, &hooks, &error)) {
+  InstallTerminalHooks(&parts->hooks.text);
+  if (!StartSession(options, &parts->hooks, &error)) {
     std::cerr << "moltra: " << error << '\n';
     return 1;
   }
   windowed = !options.headless;
-  if (windowed && !StartSdlHost(options, &hooks.pacing, &hooks.display, &hooks.sound, &error)) {
+  if (windowed &&
+      !StartSdlHost(options, &parts->hooks.pacing, &parts->hooks.display, &parts->hooks.sound, &error)) {
     std::cerr << "moltra: no display (" << error << "); running headless "
               << (options.realtime ? "at the wall clock's pace" : "in machine time") << ".\n";
     windowed = false;
   }
-  if (!windowed) StartHeadlessHost(options, &hooks.pacing);
-  InstallSoundSettings(options, &hooks.sound);
+  if (!windowed) StartHeadlessHost(options, &parts->hooks.pacing);
+  InstallSoundSettings(options, &parts->hooks.sound);
   const auto fail = [](int exit_code) {
     if (windowed) EndSdlHost();
     RestoreTerminal();
     return EndSession(exit_code);
   };
-  if (windowed && !CheckSoundOutput(options.sound, hooks.sound, &error)) {
+  if (windowed && !CheckSoundOutput(options.sound, parts->hooks.sound, &error)) {
     std::cerr << "moltra: " << error << '\n';
     fail(kUsageExitCode);
     return kUsageExitCode;
   }
   // After the host's hooks: the recorder passes display frames and audio on to them.
-  // A scene's start is known once the run has learned itself; a time at once.
-  pc::MachineNs record_from = 0;
-  if (options.start) record_from = options.start->at ? FrameStartAtOrBefore(*options.start->at) : pc::kNever;
+  // Where --start is in machine time is known once the run has learned itself.
+  const pc::MachineNs record_from = options.start ? pc::kNever : 0;
   if (!options.record_path.empty() &&
       !recorder::StartRecorder(
           {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,
            [] { return RunKnown() ? RunEnd() : pc::kNever; }},
-          &hooks.display, &hooks.sound, &error)) {
+          &parts->hooks.display, &parts->hooks.sound, &error)) {
     std::cerr << "moltra: " << error << '\n';
     fail(1);
     return 1;
   }
   // The run's last step, so that the trace's exit event tells the code it ends with.
-  hooks.end.finish = [](int exit_code) {
+  parts->hooks.end.finish = [](int exit_code) {
     std::string error;
     // A recording that could not be written fails the run.
-    if (!recorder::FinishRecorder(&error)) {
+    if (!recorder::FinishRecorder(exit_code, &error)) {
       std::cerr << "moltra: " << error << '\n';
       if (exit_code == 0) exit_code = 1;
     }
@@ -69,10 +81,10 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
   };
   if (windowed) parts->around = SdlSeekHooks();
   parts->span = recorder::SetRecordSpan;
+  parts->checked = OpenTrace;
   // The window is a player: it learns the run for its line and its scene keys; a
   // recording learns it for its progress line's total.
   parts->learn_run = windowed || !options.record_path.empty();
-  InstallSignalHandlers();
   return std::nullopt;
 }
 
@@ -85,6 +97,12 @@ int EndParts(int exit_code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  // From the first moment: a signal during start-up ends the run through its exit
+  // path like any other. A file grown past the size limit (ulimit -f) is a write
+  // that fails, as on a full disk, not the end of the process.
+  InstallSignalHandlers();
+  std::signal(SIGXFSZ, SIG_IGN);
   RunDescription run;
   std::string data_folder;
   if (const std::optional<int> done = ReadCommandLine(argc, argv, MOLTRA_VERSION, &run.options, &data_folder)) {

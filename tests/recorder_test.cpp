@@ -1,6 +1,8 @@
 // The recorder: its time line and scaling, its options and errors, and whole
 // recordings read back: the streams players see, the same bytes for the same run,
 // every frame the display frame of its time, and the music in step with it.
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -128,13 +130,16 @@ test::Recording RecordAudio(const std::string& path, int64_t total,
   recorder::Output out;
   recorder::AudioTrack audio;
   std::string error;
-  bool ok = recorder::CreateOutput(recorder::Container::kMkv, path, &out, &error) &&
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0 && recorder::CreateOutput(recorder::Container::kMkv, path, &out, &error) &&
             recorder::OpenAudioTrack(&out, recorder::Container::kMkv, &audio, &error) &&
-            recorder::OpenOutput(recorder::Container::kMkv, path, &out, &error);
+            recorder::OpenOutput(recorder::Container::kMkv, fd, path, &out, &error);
   if (ok) {
     feed(&out, &audio);
     ok = recorder::FinishAudio(&out, &audio, total, &error) && recorder::CloseOutput(&out, &error);
   }
+  out.format.reset();
+  if (fd >= 0) close(fd);
   test::Recording r;
   if (!ok) {
     r.error = error;
@@ -246,7 +251,7 @@ TEST(RecorderOptions, BadRecordingOptionsAreUsageErrors) {
                            "--record a.mp4 --fps 241", "--record a.mkv --fps x"}) {
     test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + args);
     EXPECT_EQ(r.exit_code, 64) << args;
-    EXPECT_NE(r.err.find("Usage: moltra"), std::string::npos) << args;
+    EXPECT_NE(r.err.find("Try 'moltra --help'"), std::string::npos) << args;
     EXPECT_EQ(r.out, "") << args;
   }
   EXPECT_FALSE(fs::exists(dir.File("a.mp4")));
@@ -366,12 +371,14 @@ TEST(Recorder, Mp4StreamsAreWhatPlayersExpect) {
   }
 }
 
+// Six seconds: three MP4 fragments and two Matroska clusters, the sound and the pictures.
 TEST(Recorder, TheSameRunGivesTheSameBytes) {
   test::DataDir dir;
   for (const char* ext : {"mp4", "mkv"}) {
     std::string a = std::string("a.") + ext, b = std::string("b.") + ext;
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + a).exit_code, 0);
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + b).exit_code, 0);
+    const std::string run = kFixedRun + " --keys esc@6+60 --record ";
+    ASSERT_EQ(test::RunMoltra(dir.path, run + a).exit_code, 0);
+    ASSERT_EQ(test::RunMoltra(dir.path, run + b).exit_code, 0);
     std::string first = test::ReadFile(dir.File(a));
     EXPECT_GT(first.size(), 10000u) << ext;
     EXPECT_TRUE(first == test::ReadFile(dir.File(b))) << ext << " files differ";

@@ -67,6 +67,9 @@ struct DisplayHooks {
   // At every retrace start: a display frame is ready (ScanOutFrame reads it).
   // Not shown while seeking; a pre-run learns from it where the graphics begin.
   Hook<WhileSeeking::kSeek, void()> frame;
+  // The BIOS set a video mode (0x13, or 3 for text). The show's clock learns from
+  // it in every phase of a seek; the host's is called live.
+  Hook<WhileSeeking::kSeek, void(uint8_t mode)> video_mode;
 };
 
 // Sound output. outputs lists the host's outputs by name; open opens one (an
@@ -144,7 +147,7 @@ template <typename Visit, typename... Sets>
 void ForEachHook(Visit&& visit, Sets&... sets) {
   visit(sets.pacing.pace...), visit(sets.pacing.next_event...), visit(sets.pacing.run_until...);
   visit(sets.pacing.poll...);
-  visit(sets.display.frame...);
+  visit(sets.display.frame...), visit(sets.display.video_mode...);
   visit(sets.sound.outputs...), visit(sets.sound.open...), visit(sets.sound.write...), visit(sets.sound.close...);
   visit(sets.sound.lead...), visit(sets.sound.preference...), visit(sets.sound.confirmed...);
   visit(sets.sound.rendered...);
@@ -156,7 +159,7 @@ void ForEachHook(Visit&& visit, Sets&... sets) {
 }
 // A hook added to a section is counted here, and visited above (a test holds
 // ForEachHook to the count).
-constexpr size_t kHookCount = 24;
+constexpr size_t kHookCount = 25;
 static_assert(sizeof(HostHooks) == kHookCount * sizeof(std::function<void()>), "every hook counted");
 
 // The hooks in force, as PowerOn was given them.

@@ -15,11 +15,11 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const char* version, O
                                    std::string* data_folder) {
   std::string error;
   if (!ParseOptions(argc, argv, options, &error)) {
-    std::cerr << "moltra: " << error << "\n\n" << UsageText();
+    std::cerr << "moltra: " << error << "\nTry 'moltra --help' for more information.\n";
     return kUsageExitCode;
   }
-  if (options->help) {
-    std::cout << UsageText();
+  if (options->help || options->help_all) {
+    std::cout << (options->help_all ? FullUsageText() : UsageText());
     return 0;
   }
   if (options->version) {

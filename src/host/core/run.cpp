@@ -39,6 +39,7 @@ int RunShow(const RunDescription& run) {
   seek.start = run.options.start;
   seek.end = run.options.end;
   seek.span = parts.span;
+  seek.checked = parts.checked;
   const int exit_code =
       RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, run.config}, seek, parts.around, parts.hooks);
   // Nothing of the host's is called once the run is over.

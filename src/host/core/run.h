@@ -20,6 +20,8 @@ struct HostParts {
   bool learn_run = false;
   // Told the span --start and --end give (a recording records only it).
   std::function<void(pc::MachineNs start, pc::MachineNs end)> span;
+  // Told once --start and --end hold for the run: it is not refused from then on.
+  std::function<void()> checked;
 };
 
 struct RunDescription {

@@ -22,6 +22,7 @@
 
 #include "host/core/journal.h"
 #include "host/core/session.h"
+#include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
@@ -100,7 +101,7 @@ void WriteSeekEvent(pc::MachineNs from, pc::MachineNs to) {
   char to_text[32];
   seconds(to, to_text, sizeof to_text);
   const int n = std::snprintf(line, sizeof line, "{\"t\":%s,\"event\":\"seek\",\"from\":%s,\"to\":%s}", t, f, to_text);
-  seek.host.trace.line(std::string_view(line, static_cast<size_t>(n)));
+  seek.host.trace.line(WithShowTime(std::string_view(line, static_cast<size_t>(n))));
 }
 
 // The seek ends where the machine is: live again, the wall clock at machine
@@ -131,10 +132,16 @@ std::string PlayerName(const char* procedure) {
   return name;
 }
 
-// The time a --start or --end names: a moment's frame, or a scene's first frame.
+// The time a --start or --end names: a moment's frame (a machine time before the
+// show's first frame is taken as that frame, and said), or a scene's first frame.
 bool Resolve(const When& when, const char* option, pc::MachineNs* t) {
   if (when.at) {
-    *t = FrameStartAtOrBefore(*when.at);
+    const pc::MachineNs at = when.machine ? *when.at : ToMachineTime(*when.at);
+    if (at < seek.run_start) {
+      std::cerr << "moltra: " << option << " " << when.text << " is before the show began (at "
+                << SecondsText(ShowBegan(), true) << "); taken as its start\n";
+    }
+    *t = FrameStartAtOrBefore(std::max(at, seek.run_start));
     return true;
   }
   for (const SceneStart& s : seek.scenes) {
@@ -158,7 +165,10 @@ bool Resolve(const When& when, const char* option, pc::MachineNs* t) {
 // start, or back to where the run was.
 void GoOnAfterPreRun() {
   pc::MachineNs start = 0, end = pc::kNever;
-  const std::string length = ClockText(seek.run_end);
+  // A run that ends before the show began (its memory refused, say) is left to
+  // meet that end.
+  if (!ShowBegun()) return;
+  const std::string length = ClockText(ToShowTime(seek.run_end));
   if (seek.options.start && !Resolve(*seek.options.start, "--start", &start)) pc::DosTerminate(kUsageExitCode);
   if (seek.options.end && !Resolve(*seek.options.end, "--end", &end)) pc::DosTerminate(kUsageExitCode);
   // A run that ends in an error is left to meet it.
@@ -170,10 +180,12 @@ void GoOnAfterPreRun() {
     Refuse("--end " + seek.options.end->text + " is past the run's end (" + length + ")");
   }
   if (end <= start) {
-    Refuse("--end " + seek.options.end->text + " (" + ClockText(end) + ") is not after --start " +
-           seek.options.start->text + " (" + ClockText(start) + ")");
+    Refuse("--end " + seek.options.end->text + " (" + ClockText(ToShowTime(end)) + ") is not after " +
+           (seek.options.start ? "--start " + seek.options.start->text + " (" + ClockText(ToShowTime(start)) + ")"
+                               : std::string("the run's start")));
   }
   seek.end_at = end;
+  if (seek.options.checked) seek.options.checked();
   if (seek.options.span && (seek.options.start || seek.options.end)) seek.options.span(start, end);
   if (start > pc::Now()) Begin(Phase::kForward, start);
 }
@@ -229,6 +241,16 @@ pc::HostHooks MachineHooks() {
       },
       h, seek.host);
 
+  // The trace's lines carry show time once the show has begun.
+  if (seek.host.trace.line) {
+    h.trace.line = [](std::string_view json) {
+      if (Live()) seek.host.trace.line(WithShowTime(json));
+    };
+  }
+  h.display.video_mode = [](uint8_t mode) {
+    NoteVideoMode(mode);
+    if (Live() && seek.host.display.video_mode) seek.host.display.video_mode(mode);
+  };
   h.pacing.pace = [](pc::MachineNs target) {
     if (Live()) return seek.host.pacing.pace ? seek.host.pacing.pace(target) : target;
     Pump();
@@ -292,6 +314,8 @@ pc::HostHooks MachineHooks() {
   h.text.terminal_key = []() -> uint16_t {
     if (Replaying()) return ReplayTerminalKey();
     if (!Live()) return 0;
+    // Taken at the next tick: the show begins on one (host/core/show_clock.h).
+    if (!AtTimerTick()) return uint16_t{0};
     const uint16_t key = seek.host.text.terminal_key ? seek.host.text.terminal_key() : 0;
     if (key) JournalTerminalKey(key);
     return key;
@@ -358,10 +382,13 @@ int RunSeekable(const SeekProgram& program, const SeekOptions& options, const Se
   seek.around = around;
   seek.host = host;
   seek.running = true;
-  // Without anything to learn, the run never makes its pre-run.
+  // Without anything to learn, the run never makes its pre-run, and there is
+  // nothing more to check.
   seek.pre_run_done = !(options.learn_run || options.start || options.end);
+  ResetShowClock();
   const pc::HostHooks hooks = MachineHooks();
   PowerOn(hooks, pc::kNever);
+  if (seek.pre_run_done && options.checked) options.checked();
   for (;;) {
     const int exit_code = pc::RunProgram(seek.program.entry);
     if (exit_code == pc::kPoweredOff) {
@@ -420,6 +447,8 @@ const std::vector<SceneStart>& SceneStarts() { return seek.scenes; }
 pc::MachineNs RunStart() { return seek.run_start; }
 
 pc::MachineNs RunEnd() { return seek.run_end; }
+
+pc::MachineNs EndOfRun() { return std::min(seek.run_end, seek.end_at); }
 
 std::string SceneAt(pc::MachineNs t) {
   std::string name;

@@ -1,5 +1,8 @@
 #include "host/core/session.h"
 
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +12,11 @@
 #include <iostream>
 #include <vector>
 
+#include "host/core/show_clock.h"
+#include "host/core/when.h"
 #include "host/core/wall_clock.h"
 #include "host/shared/png_writer.h"
+#include "host/shared/printable.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/vga.h"
@@ -18,15 +24,18 @@
 namespace {
 
 constexpr int kFailedExitCode = 1;
+constexpr int kUsageExitCode = 64;
 
 struct SessionState {
   FILE* trace = nullptr;
   std::string trace_path;
+  bool trace_waiting = false;  // the run is not checked yet: its lines are kept here
+  std::string trace_kept;
   bool trace_failed = false;
   bool output_failed = false;  // standard output, the trace or a screenshot could not be written
-  std::vector<Screenshot> screenshots;  // sorted by time
-  std::vector<bool> written;            // each is written once, however often a replay passes it
-  size_t next = 0;                      // the first whose time is still to come in this run
+  std::vector<Screenshot> screenshots;
+  std::vector<bool> written;  // each is written once, however often a replay passes it
+  std::vector<bool> passed;   // its time has come since the last power-on
 };
 SessionState session;
 
@@ -48,9 +57,40 @@ void WriteFailed(const std::string& what, const char* after = "") {
   session.output_failed = true;
 }
 
+// A trace file cut by a failed write (a full disk, a size limit) ends with its last
+// whole line: what the write left of the next is taken off, and nothing more is
+// written.
+void EndTraceAtALine() {
+  __fpurge(session.trace);
+  const int fd = fileno(session.trace);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+  // The trace is open for writing only: its end is read through a descriptor of its own.
+  const int reader = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (reader < 0) return;
+  char tail[4096];
+  off_t keep = 0;
+  bool read = true;
+  for (off_t end = st.st_size; end > 0 && keep == 0 && read;) {
+    const off_t from = end > static_cast<off_t>(sizeof tail) ? end - static_cast<off_t>(sizeof tail) : 0;
+    const ssize_t n = pread(reader, tail, static_cast<size_t>(end - from), from);
+    read = n == end - from;
+    if (!read) break;
+    for (ssize_t i = n - 1; i >= 0 && keep == 0; --i) {
+      if (tail[i] == '\n') keep = from + i + 1;
+    }
+    end = from;
+  }
+  close(reader);
+  if (read && keep < st.st_size) (void)ftruncate(fd, keep);
+}
+
 void TraceFailed() {
   session.trace_failed = true;
-  WriteFailed("trace " + session.trace_path, "; the trace ends there");
+  const int failure = errno;
+  EndTraceAtALine();
+  errno = failure;
+  WriteFailed("trace " + Printable(session.trace_path), "; the trace ends there");
 }
 
 void WriteOut(std::string_view text) {
@@ -68,27 +108,15 @@ void WriteOut(std::string_view text) {
 }
 
 void WriteTrace(std::string_view json) {
-  if (session.trace_failed) return;
+  if (session.trace_waiting) {
+    session.trace_kept.append(json);
+    session.trace_kept += '\n';
+    return;
+  }
+  if (!session.trace || session.trace_failed) return;
   std::fwrite(json.data(), 1, json.size(), session.trace);
   std::fputc('\n', session.trace);
   if (std::ferror(session.trace)) TraceFailed();
-}
-
-pc::MachineNs NextScreenshot() {
-  return session.next < session.screenshots.size() ? session.screenshots[session.next].at_ns : pc::kNever;
-}
-
-void PassScreenshots(pc::MachineNs t, bool write) {
-  while (session.next < session.screenshots.size() && session.screenshots[session.next].at_ns <= t) {
-    const size_t i = session.next++;
-    if (session.written[i] || !write) continue;
-    session.written[i] = true;
-    std::string error;
-    if (!WriteScreenshot(session.screenshots[i].path, &error)) {
-      std::cerr << "moltra: screenshot: " << error << '\n';
-      session.output_failed = true;
-    }
-  }
 }
 
 // A reader that went away (also while the run was ending) ends it as SIGPIPE
@@ -99,10 +127,38 @@ int WithOutputFailures(int exit_code) {
   return exit_code;
 }
 
-std::string SecondsText(pc::MachineNs t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(t) / 1e9);
-  return text;
+// When a screenshot is due in machine time: none before the show has begun; a
+// machine time before its start is taken at the start.
+pc::MachineNs DueAt(const Screenshot& shot) {
+  if (!ShowBegun()) return pc::kNever;
+  return shot.machine ? std::max(shot.at_ns, ShowBegan()) : ToMachineTime(shot.at_ns);
+}
+
+pc::MachineNs NextScreenshot() {
+  pc::MachineNs next = pc::kNever;
+  for (size_t i = 0; i < session.screenshots.size(); ++i) {
+    if (!session.passed[i]) next = std::min(next, DueAt(session.screenshots[i]));
+  }
+  return next;
+}
+
+void PassScreenshots(pc::MachineNs t, bool write) {
+  for (size_t i = 0; i < session.screenshots.size(); ++i) {
+    const Screenshot& shot = session.screenshots[i];
+    if (session.passed[i] || DueAt(shot) > t) continue;
+    session.passed[i] = true;
+    if (session.written[i] || !write) continue;
+    session.written[i] = true;
+    if (shot.machine && shot.at_ns < ShowBegan()) {
+      std::cerr << "moltra: --screenshot " << shot.when << "=" << shot.path << " is before the show began (at "
+                << SecondsText(ShowBegan(), true) << "); taken at its start\n";
+    }
+    std::string error;
+    if (!WriteScreenshot(shot.path, &error)) {
+      std::cerr << "moltra: screenshot: " << Printable(error) << '\n';
+      session.output_failed = true;
+    }
+  }
 }
 
 }  // namespace
@@ -116,9 +172,8 @@ bool WriteScreenshot(const std::string& path, std::string* error) {
 
 bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* error) {
   pc::HostHooks& host = *hooks;
-  host.text.console_clear = [] {
-    if (isatty(STDOUT_FILENO)) WriteOut("\x1b[2J\x1b[H");
-  };
+  // The emulated text screen's clears leave the terminal as the person had it: the
+  // show's lines follow what was there (the set-up screens have a screen of their own).
   host.text.console_line = [](std::string_view line) {
     WriteOut(line);
     WriteOut("\n");
@@ -128,22 +183,14 @@ bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* err
   if (!options.record_path.empty() || options.no_setup) host.text.has_terminal = [] { return false; };
 
   if (!options.trace_path.empty()) {
-    // A trace that cannot be made does not keep the show from running: it is said
-    // now, and the run ends with 1 where it would have ended with 0.
-    session.trace = std::fopen(options.trace_path.c_str(), "w");
-    if (session.trace) {
-      session.trace_path = options.trace_path;
-      host.trace.line = WriteTrace;
-    } else {
-      WriteFailed(options.trace_path + ": cannot write the trace", "; the show goes on without it");
-    }
+    session.trace_path = options.trace_path;
+    session.trace_waiting = true;
+    host.trace.line = WriteTrace;
   }
 
   session.screenshots = options.screenshots;
-  std::stable_sort(session.screenshots.begin(), session.screenshots.end(),
-                   [](const Screenshot& a, const Screenshot& b) { return a.at_ns < b.at_ns; });
   session.written.assign(session.screenshots.size(), false);
-  session.next = 0;
+  session.passed.assign(session.screenshots.size(), false);
   host.pacing.next_event = NextScreenshot;
   host.pacing.run_until = [](pc::MachineNs t) { PassScreenshots(t, true); };
 
@@ -151,20 +198,37 @@ bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* err
   return true;
 }
 
-void RewindScreenshots() { session.next = 0; }
+void OpenTrace() {
+  if (!session.trace_waiting) return;
+  session.trace_waiting = false;
+  // A trace that cannot be made does not keep the show from running: it is said
+  // now, and the run ends with 1 where it would have ended with 0.
+  session.trace = std::fopen(session.trace_path.c_str(), "w");
+  if (!session.trace) {
+    WriteFailed(Printable(session.trace_path) + ": cannot write the trace", "; the show goes on without it");
+    return;
+  }
+  std::fwrite(session.trace_kept.data(), 1, session.trace_kept.size(), session.trace);
+  session.trace_kept.clear();
+  if (std::ferror(session.trace)) TraceFailed();
+}
+
+void RewindScreenshots() { session.passed.assign(session.screenshots.size(), false); }
 
 void PassScreenshotsUntil(pc::MachineNs t) { PassScreenshots(t, false); }
 
 int FinishSession(int exit_code) {
+  // A run refused for its command line leaves a trace of that name as it was.
+  if (exit_code != kUsageExitCode) OpenTrace();
   std::string names;
   for (size_t i = 0; i < session.screenshots.size(); ++i) {
     if (session.written[i]) continue;
     const Screenshot& shot = session.screenshots[i];
-    names += (names.empty() ? "" : ", ") + SecondsText(shot.at_ns) + "=" + shot.path;
+    names += (names.empty() ? "" : ", ") + shot.when + "=" + shot.path;
   }
   if (!names.empty()) {
-    std::cerr << "moltra: screenshots not taken, the run ended first (at " << SecondsText(pc::Now())
-              << " s): " << names << '\n';
+    const std::string end = ShowBegun() ? SecondsText(ToShowTime(pc::Now())) + " s" : "before the show began";
+    std::cerr << "moltra: screenshots not taken, the run ended first (at " << end << "): " << names << '\n';
     session.written.assign(session.screenshots.size(), true);
     session.output_failed = true;
   }
@@ -173,12 +237,14 @@ int FinishSession(int exit_code) {
 }
 
 int EndSession(int exit_code) {
+  if (exit_code != kUsageExitCode) OpenTrace();
   if (session.trace) {
     // What the exit event added: a failure to write it can no longer change the trace.
-    if (std::fclose(session.trace) != 0 && !session.trace_failed) {
+    if (!session.trace_failed && std::fflush(session.trace) != 0) {
       TraceFailed();
       exit_code = WithOutputFailures(exit_code);
     }
+    std::fclose(session.trace);
   }
   session = SessionState{};
   return exit_code;

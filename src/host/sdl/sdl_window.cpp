@@ -14,6 +14,7 @@
 
 #include "host/core/wall_clock.h"
 #include "host/sdl/display_layout.h"
+#include "host/sdl/window_icon.h"
 #include "host/sdl/window_manager.h"
 #include "host/shared/nearest_scale.h"
 #include "host/shared/pictures_folder.h"
@@ -227,6 +228,12 @@ bool OpenWindow(const Options& options, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(w.window, kWindowUnit.width, kWindowUnit.height);
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<unsigned char*>(kWindowIconRgba), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+          SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(w.window, icon);
+    SDL_FreeSurface(icon);
+  }
   w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (w.renderer && SoftwareOpenGl(w.renderer)) {
     // An OpenGL that rasterises on the processor costs several times what SDL's

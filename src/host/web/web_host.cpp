@@ -23,6 +23,7 @@
 #include "host/core/player.h"
 #include "host/core/run.h"
 #include "host/core/seek.h"
+#include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
 #include "host/shared/keys.h"
 #include "host/shared/scan_change.h"
@@ -165,17 +166,18 @@ void CloseAudioOutput() {
 void TellState() {
   const int state = Seeking() ? kSeeking : PlayerPaused() ? kPaused : kPlaying;
   const pc::MachineNs at = Seeking() ? SeekTarget() : pc::Now();
-  JsState(state, static_cast<double>(at) / 1e9, PlayerLine(MonotonicNow()).c_str());
+  JsState(state, static_cast<double>(ToShowTime(at)) / 1e9, PlayerLine(MonotonicNow()).c_str());
 }
 
-// The scenes for the page's timeline, once the run has learned them.
+// The scenes for the page's timeline, in show time, once the run has learned them.
 void TellScenes() {
-  if (web.scenes_told || !RunKnown()) return;
+  if (web.scenes_told || !RunKnown() || !ShowBegun()) return;
   web.scenes_told = true;
   const std::vector<SceneStart>& scenes = SceneStarts();
+  auto seconds = [](pc::MachineNs t) { return static_cast<double>(ToShowTime(t)) / 1e9; };
   for (size_t i = 0; i < scenes.size(); ++i) {
-    const pc::MachineNs end = i + 1 < scenes.size() ? scenes[i + 1].at : RunEnd();
-    JsScene(scenes[i].name.c_str(), static_cast<double>(scenes[i].at) / 1e9, static_cast<double>(end) / 1e9);
+    const pc::MachineNs end = i + 1 < scenes.size() ? scenes[i + 1].at : EndOfRun();
+    JsScene(scenes[i].name.c_str(), seconds(scenes[i].at), seconds(end));
   }
 }
 
@@ -209,8 +211,8 @@ void TakeInput() {
         PlayerPress(static_cast<PlayerKey>(static_cast<int>(value)), MonotonicNow());
         TellState();
         break;
-      case kSeek:
-        SeekTo(static_cast<pc::MachineNs>(std::llround(value * 1e9)));
+      case kSeek:  // a moment of show time
+        if (ShowBegun()) SeekTo(ToMachineTime(static_cast<pc::MachineNs>(std::llround(value * 1e9))));
         TellState();
         break;
       case kStop:
