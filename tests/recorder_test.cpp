@@ -66,14 +66,28 @@ TEST(RecorderTimeline, AudioSamplesFollowFramesAndMachineTimeToTheNearestSample)
     FrameRate rate;
     int64_t samples;
   };
-  for (const Case& c : {Case{0, kRetraceRate, 0}, Case{1, kRetraceRate, 629},  // 629.24
-                        Case{125875, kRetraceRate, 1796 * 44100}, Case{60, {60, 1}, 44100},
-                        Case{1, {60, 1}, 735}, Case{7, {240, 1}, 1286}}) {  // 1286.25
-    EXPECT_EQ(recorder::SamplesInFrames(c.frames, c.rate, 44100), c.samples) << c.frames;
+  // clang-format off
+  for (const Case& c : {Case{0, kRetraceRate, 0},
+                        Case{1, kRetraceRate, 629},     // 629.24
+                        Case{2, kRetraceRate, 1258},    // 1258.48
+                        Case{3, kRetraceRate, 1888},    // 1887.72
+                        Case{125875, kRetraceRate, 1796 * 44100},
+                        Case{60, {60, 1}, 44100},
+                        Case{1, {60, 1}, 735},
+                        Case{1, {24, 1}, 1838},         // 1837.5: a half goes up
+                        Case{3, {24, 1}, 5513},         // 5512.5
+                        Case{1, {240, 1}, 184},         // 183.75
+                        Case{7, {240, 1}, 1286},        // 1286.25
+                        Case{5, {71, 1}, 3106}}) {      // 3105.63
+    EXPECT_EQ(recorder::SamplesInFrames(c.frames, c.rate, 44100), c.samples) << c.frames << " at " << c.rate.num;
   }
+  // clang-format on
   EXPECT_EQ(recorder::SampleNearest(0, 44100), 0);
   EXPECT_EQ(recorder::SampleNearest(11337, 44100), 0);   // 0.49996 of a sample
   EXPECT_EQ(recorder::SampleNearest(11338, 44100), 1);   // 0.50001
+  EXPECT_EQ(recorder::SampleNearest(12499, 40000), 0);   // 0.49996
+  EXPECT_EQ(recorder::SampleNearest(12500, 40000), 1);   // a half goes up
+  EXPECT_EQ(recorder::SampleNearest(37500, 40000), 2);   // 1.5
   EXPECT_EQ(recorder::SampleNearest(1000000000, 44100), 44100);
   EXPECT_EQ(recorder::SampleNearest(int64_t{86400} * 1000000000, 48000), int64_t{86400} * 48000);
 }
@@ -98,11 +112,11 @@ TEST(RecorderPicture, EachSourcePixelBecomesABlockAndNothingOutsideIsWritten) {
 
 TEST(RecorderContainer, TheExtensionChoosesTheContainer) {
   using recorder::Container;
-  EXPECT_EQ(recorder::ContainerForPath("show.mp4"), Container::kMp4);
-  EXPECT_EQ(recorder::ContainerForPath("/a/b/SHOW.MKV"), Container::kMkv);
-  EXPECT_EQ(recorder::ContainerForPath("x.Mp4"), Container::kMp4);
+  EXPECT_EQ(RecordFormatForPath("show.mp4"), Container::kMp4);
+  EXPECT_EQ(RecordFormatForPath("/a/b/SHOW.MKV"), Container::kMkv);
+  EXPECT_EQ(RecordFormatForPath("x.Mp4"), Container::kMp4);
   for (const char* name : {"show.avi", "mp4", "show.mp4.gz", "", ".mkv2", "showmkv"}) {
-    EXPECT_FALSE(recorder::ContainerForPath(name).has_value()) << name;
+    EXPECT_FALSE(RecordFormatForPath(name).has_value()) << name;
   }
 }
 
@@ -232,7 +246,7 @@ TEST(RecorderOptions, BadRecordingOptionsAreUsageErrors) {
                            "--record a.mp4 --fps 241", "--record a.mkv --fps x"}) {
     test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + args);
     EXPECT_EQ(r.exit_code, 64) << args;
-    EXPECT_NE(r.err.find("Usage: moltra"), std::string::npos) << args;
+    EXPECT_NE(r.err.find("Try 'moltra --help'"), std::string::npos) << args;
     EXPECT_EQ(r.out, "") << args;
   }
   EXPECT_FALSE(fs::exists(dir.File("a.mp4")));
@@ -352,12 +366,14 @@ TEST(Recorder, Mp4StreamsAreWhatPlayersExpect) {
   }
 }
 
+// Six seconds: three MP4 fragments and two Matroska clusters, the sound and the pictures.
 TEST(Recorder, TheSameRunGivesTheSameBytes) {
   test::DataDir dir;
   for (const char* ext : {"mp4", "mkv"}) {
     std::string a = std::string("a.") + ext, b = std::string("b.") + ext;
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + a).exit_code, 0);
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + b).exit_code, 0);
+    const std::string run = kFixedRun + " --keys esc@6+60 --record ";
+    ASSERT_EQ(test::RunMoltra(dir.path, run + a).exit_code, 0);
+    ASSERT_EQ(test::RunMoltra(dir.path, run + b).exit_code, 0);
     std::string first = test::ReadFile(dir.File(a));
     EXPECT_GT(first.size(), 10000u) << ext;
     EXPECT_TRUE(first == test::ReadFile(dir.File(b))) << ext << " files differ";

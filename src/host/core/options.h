@@ -18,7 +18,9 @@ struct ScriptedKey {
 };
 
 struct Screenshot {
-  pc::MachineNs at_ns;
+  pc::MachineNs at_ns;   // show time, or with machine machine time
+  bool machine = false;
+  std::string when;      // as written
   std::string path;
 };
 
@@ -42,9 +44,13 @@ struct Options {
   int record_width = 0, record_height = 0;  // 0: the container's default
   std::optional<When> start, end;  // --start, --end
   bool help = false;
+  bool help_all = false;
   bool version = false;
 };
 
 // Parses argv; false with a message on a bad or unknown option.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+// The usage --help prints (80 columns, about 40 lines), and the whole of it, which
+// --help-all prints and the manual page sets out.
 const char* UsageText();
+const char* FullUsageText();

@@ -1,5 +1,6 @@
-// Moments of the run as a person writes and reads them: machine seconds ("100",
-// "1:40.5") or the name of a scene ("voxel": when its procedure begins).
+// Moments of the run as a person writes and reads them: show seconds ("100",
+// "1:40.5"), machine seconds with a leading m ("m100.19", as the trace's "t"),
+// or the name of a scene ("voxel": when its procedure begins).
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 struct When {
   std::string text;                 // as written
   std::optional<pc::MachineNs> at;  // a time
+  bool machine = false;             // at is machine time, not show time
   std::string scene;                // or a scene's name
 };
 
@@ -20,3 +22,5 @@ bool ParseSeconds(const std::string& text, pc::MachineNs* ns);
 bool ParseWhen(const std::string& text, When* when);
 // "1:42.3": minutes and seconds to the tenth, truncated.
 std::string ClockText(pc::MachineNs t);
+// "102.345": seconds to the millisecond; with machine, "m102.345".
+std::string SecondsText(pc::MachineNs t, bool machine = false);

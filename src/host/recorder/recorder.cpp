@@ -135,15 +135,8 @@ bool Close(std::string* error) {
 
 }  // namespace
 
-bool RecordableName(const std::string& path) { return ContainerForPath(path).has_value(); }
-
-bool RecordableSize(const std::string& path, int width, int height, std::string* error) {
-  std::optional<Container> container = ContainerForPath(path);
-  return container && VideoSizeFits(*container, {width, height}, error);
-}
-
 bool StartRecorder(const RecordSettings& settings, std::string* error) {
-  std::optional<Container> container = ContainerForPath(settings.path);
+  std::optional<Container> container = RecordFormatForPath(settings.path);
   if (!container) {
     *error = settings.path + ": a recording is a .mp4 (H.264 and AAC) or .mkv (FFV1 and FLAC) file";
     return false;
@@ -153,7 +146,7 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
     rec.reset();
     return false;
   }
-  int fps = settings.fps != 0 ? settings.fps : *container == Container::kMp4 ? kDefaultMp4Fps : kNativeFps;
+  int fps = settings.fps != 0 ? settings.fps : DefaultFps(*container);
   FrameRate rate = fps > 0 ? FrameRate{fps, 1} : kRetraceRate;
   VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultVideoSize(*container);
   if (!Open(*container, rec->file.partial, rate, size, error)) {
@@ -211,7 +204,7 @@ bool FinishRecorder(std::string* error) {
     ok = false;
   } else {
     double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
-    std::fprintf(stderr, "%s\n", Summary(rec->progress, rec->video.frames, seconds, pc::Now()).c_str());
+    std::fprintf(stderr, "%s\n", Summary(rec->progress, rec->video.frames, seconds).c_str());
   }
   rec.reset();
   return ok;

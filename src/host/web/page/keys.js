@@ -1,5 +1,5 @@
 // The keys. The player's keys do what they do in the window (Space, ".", the arrows,
-// Page Up and Down, Home) with M and F besides; "?" lists them; Tab and Enter move
+// Page Up and Down, Home, End) with M and F besides; "?" lists them; Tab and Enter move
 // and press among the controls as on any page. The emulated PC gets the other keys
 // only while the picture (or nothing) has the focus, and the set-up screens theirs.
 'use strict';
@@ -12,7 +12,7 @@
   // (host/core/player.h).
   const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6};
   const PLAYER = {pause: 0, step: 1, back: 2, forward: 3, backLong: 4, forwardLong: 5, previousScene: 6,
-                  nextScene: 7, firstScene: 8};
+                  nextScene: 7, firstScene: 8, lastSecond: 9};
   M.INPUT = INPUT;
   M.PLAYER = PLAYER;
   const inputs = [];  // [kind, name, value], taken by the module between its sleeps
@@ -36,7 +36,7 @@
     waitingPlayerKey = null;
   };
 
-  // KeyboardEvent.code as the shared key names (host/core/keys.cpp).
+  // KeyboardEvent.code as the shared key names (host/shared/keys.cpp).
   function keyName(code) {
     const named = {Escape: 'esc', Enter: 'enter', NumpadEnter: 'enter', Space: 'space', Tab: 'tab',
       Backspace: 'backspace', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
@@ -79,6 +79,7 @@
       case 'PageUp': M.player(PLAYER.previousScene); return true;
       case 'PageDown': M.player(PLAYER.nextScene); return true;
       case 'Home': M.player(PLAYER.firstScene); return true;
+      case 'End': M.player(PLAYER.lastSecond); return true;
       case 'KeyF': if (!e.repeat) M.toggleFullscreen(); return true;
       case 'KeyM': if (!e.repeat) M.toggleMute(); return true;
       default: return false;
