@@ -5,16 +5,28 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "host/recorder/audio_track.h"
 #include "host/recorder/container.h"
-#include "host/recorder/partial_file.h"
+#include "host/shared/output_file.h"
 #include "host/recorder/progress.h"
 #include "host/recorder/task_queue.h"
 #include "host/recorder/video_track.h"
+#include "host/recorder/whole_mp4.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -28,7 +40,8 @@ constexpr size_t kAudioWaiting = 256;
 constexpr uint8_t kTextMode = 3;
 
 struct RecorderState {
-  PartialFile file;
+  OutputFile file;
+  Container container = Container::kMp4;
   bool show_seen = false;  // a display frame in a graphics mode was recorded
   // The span recorded, in machine time, and the display frame it starts with.
   pc::MachineNs span_start = 0, span_end = pc::kNever;
@@ -57,6 +70,14 @@ void Fail(const std::string& error) {
   std::fprintf(stderr, "%smoltra: recording stopped: %s\n", rec->progress.terminal ? "\n" : "", error.c_str());
 }
 
+// Memory or a thread that ran out, as a person reads it.
+std::string ExceptionText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return std::strerror(ENOMEM);
+  return e.what();
+}
+
+void FailOn(const std::exception& e) { Fail("the recorder: " + ExceptionText(e)); }
+
 void MakeVideo(int64_t retrace, const std::shared_ptr<uint32_t[]>& scan) {
   if (rec->failed) return;
   std::string error;
@@ -77,8 +98,7 @@ void EncodeAudioUntil(pc::MachineNs now) {
   if (!rec->failed && !SendAudio(&rec->out, &rec->audio, now, &error)) Fail(error);
 }
 
-void OnDisplayFrame() {
-  if (!rec || rec->failed) return;
+void RecordDisplayFrame() {
   const pc::MachineNs now = pc::Now();
   if (now < rec->span_start || now >= rec->span_end) return;
   if (pc::Vga().mode != kTextMode) rec->show_seen = true;
@@ -93,8 +113,7 @@ void OnDisplayFrame() {
   });
 }
 
-void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
-  if (!rec || rec->failed) return;
+void RecordAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
   // Wholly before the span, or after it: the stream is cut at its end anyway.
   const pc::MachineNs last_at = first_at + static_cast<pc::MachineNs>(bytes) * 1000000000 /
                                                (static_cast<int64_t>(format.rate_hz) * format.channels * format.bits / 8);
@@ -104,6 +123,26 @@ void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, p
     std::string error;
     if (!rec->failed && !QueueAudio(&rec->audio, batch.data(), batch.size(), format, first_at, &error)) Fail(error);
   });
+}
+
+// On the machine's thread: memory that runs out stops the recording, as a full
+// disk does, and the show goes on.
+void OnDisplayFrame() {
+  if (!rec || rec->failed) return;
+  try {
+    RecordDisplayFrame();
+  } catch (const std::exception& e) {
+    FailOn(e);
+  }
+}
+
+void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
+  if (!rec || rec->failed) return;
+  try {
+    RecordAudio(samples, bytes, format, first_at);
+  } catch (const std::exception& e) {
+    FailOn(e);
+  }
 }
 
 void HookHost() {
@@ -122,7 +161,20 @@ void HookHost() {
 bool Open(Container container, const std::string& path, FrameRate rate, VideoSize size, std::string* error) {
   return CreateOutput(container, path, &rec->out, error) &&
          OpenVideoTrack(&rec->out, container, rate, size, &rec->video, error) &&
-         OpenAudioTrack(&rec->out, container, &rec->audio, error) && OpenOutput(container, path, &rec->out, error);
+         OpenAudioTrack(&rec->out, container, &rec->audio, error) &&
+         OpenOutput(container, rec->file.fd, path, &rec->out, error);
+}
+
+bool StartThreads(std::string* error) {
+  try {
+    rec->picture_queue = std::make_unique<TaskQueue>(kScanOutsWaiting, FailOn);
+    rec->video_queue = std::make_unique<TaskQueue>(kPicturesWaiting, FailOn);
+    rec->audio_queue = std::make_unique<TaskQueue>(kAudioWaiting, FailOn);
+    return true;
+  } catch (const std::exception& e) {
+    *error = rec->file.target + ": cannot record: " + ExceptionText(e);
+    return false;
+  }
 }
 
 // Both streams end with the last display frame.
@@ -141,22 +193,25 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
     *error = settings.path + ": a recording is a .mp4 (H.264 and AAC) or .mkv (FFV1 and FLAC) file";
     return false;
   }
-  rec = std::make_unique<RecorderState>();
-  if (!ClaimPartial(settings.path, &rec->file, error)) {
+  try {
+    rec = std::make_unique<RecorderState>();
+  } catch (const std::bad_alloc&) {
+    *error = settings.path + ": cannot record: " + std::strerror(ENOMEM);
+    return false;
+  }
+  rec->container = *container;
+  if (!BeginOutput(settings.path, {"the recording", "recorded"}, &rec->file, error)) {
     rec.reset();
     return false;
   }
   int fps = settings.fps != 0 ? settings.fps : DefaultFps(*container);
   FrameRate rate = fps > 0 ? FrameRate{fps, 1} : kRetraceRate;
   VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultVideoSize(*container);
-  if (!Open(*container, rec->file.partial, rate, size, error)) {
-    DiscardPartial(&rec->file);
+  if (!Open(*container, rec->file.partial, rate, size, error) || !StartThreads(error)) {
+    DiscardOutput(&rec->file);
     rec.reset();
     return false;
   }
-  rec->picture_queue = std::make_unique<TaskQueue>(kScanOutsWaiting);
-  rec->video_queue = std::make_unique<TaskQueue>(kPicturesWaiting);
-  rec->audio_queue = std::make_unique<TaskQueue>(kAudioWaiting);
   StartProgress(&rec->progress, settings.path);
   rec->run_end = settings.run_end;
   HookHost();
@@ -174,37 +229,129 @@ void SetRecordSpan(pc::MachineNs start, pc::MachineNs end) {
   rec->audio_queue->Push([first_sample] { rec->audio.first_sample = first_sample; });
 }
 
-bool FinishRecorder(std::string* error) {
+namespace {
+
+// The ordinary MP4 of a fragmented one that ended well, in a file of no name in
+// the same folder (gone by itself if the run is killed now), given a name of its
+// own once whole; the fragmented partial file stays until then. -1 when the
+// folder cannot hold one (the fragmented file is kept: it plays as it is).
+int WriteWhole(std::string* note) {
+  const std::filesystem::path folder = std::filesystem::path(rec->file.partial).parent_path();
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *note = std::strerror(errno);
+    return -1;
+  }
+  if (!WriteWholeMp4(rec->file.fd, fd, note)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the file of no name the partial file's place (and its lock): it is linked
+// under a new name beside it, then renamed over the fragmented file. False leaves
+// the fragmented file as it was.
+bool PutInPlace(int whole_fd) {
+  if (flock(whole_fd, LOCK_EX | LOCK_NB) != 0) return false;
+  const std::string from = "/proc/self/fd/" + std::to_string(whole_fd);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = rec->file.partial + ".whole-" + std::to_string(n);
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (std::rename(name.c_str(), rec->file.partial.c_str()) == 0) {
+        close(rec->file.fd);
+        rec->file.fd = whole_fd;
+        return true;
+      }
+      unlink(name.c_str());
+      return false;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+const char* SignalName(int exit_code) {
+  switch (exit_code - 128) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGPIPE: return "the reader of its output going away";
+    default: return "a signal";
+  }
+}
+
+}  // namespace
+
+bool FinishRecorder(int exit_code, std::string* error) {
   if (!rec) return true;
   EndProgress(rec->progress);
   rec->picture_queue->Finish();
   rec->video_queue->Finish();
   rec->audio_queue->Finish();
-  bool ok = true;
   std::string close_error;
   if (!rec->show_seen) {
     // The run ended before the show began (a missing data file, the set-up screens
     // cancelled by a signal): there is nothing to keep, and a file of that name stays.
-    avio_closep(&rec->out.format->pb);
-    DiscardPartial(&rec->file);
+    AbandonOutput(&rec->out);
+    DiscardOutput(&rec->file);
     std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
-  } else if (rec->failed) {
+    rec.reset();
+    return true;
+  }
+  if (rec->failed) {
     // A write failed (a full disk): the file is closed as it stands, with every
     // fragment written whole before the failure, and kept under its partial name.
-    avio_closep(&rec->out.format->pb);
-    KeepPartial(&rec->file);
-    *error = "what was recorded before that is kept in " + rec->file.partial;
-    ok = false;
-  } else if (!Close(&close_error)) {
-    KeepPartial(&rec->file);
+    AbandonOutput(&rec->out);
+    struct stat written {};
+    if (fstat(rec->file.fd, &written) == 0 && written.st_size == 0) {
+      DiscardOutput(&rec->file);
+      *error = "nothing was recorded";
+    } else {
+      KeepOutput(&rec->file);
+      *error = "what was recorded before that is kept in " + rec->file.partial;
+    }
+    rec.reset();
+    return false;
+  }
+  if (!Close(&close_error)) {
+    KeepOutput(&rec->file);
     *error = rec->file.partial + " is incomplete: " + close_error;
-    ok = false;
-  } else if (!CommitPartial(&rec->file, &close_error)) {
-    *error = close_error;
-    ok = false;
-  } else {
-    double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
-    std::fprintf(stderr, "%s\n", Summary(rec->progress, rec->video.frames, seconds).c_str());
+    rec.reset();
+    return false;
+  }
+  // Cut short by a signal, the recording is whole up to there, but it is not the
+  // one asked for: a file of that name from before stays.
+  const bool cut = exit_code > 128;
+  std::error_code ec;
+  const bool keep_earlier = cut && std::filesystem::exists(std::filesystem::symlink_status(rec->file.target, ec));
+  if (rec->container == Container::kMp4 && !keep_earlier) {
+    std::string note;
+    const int whole = WriteWhole(&note);
+    if (whole >= 0 && !PutInPlace(whole)) {
+      note = std::strerror(errno);
+      close(whole);
+    }
+    if (!note.empty()) {
+      std::fprintf(stderr, "moltra: %s stays a fragmented MP4 (it plays as it is): %s\n", rec->file.partial.c_str(),
+                   note.c_str());
+    }
+  }
+  const double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
+  bool ok = true;
+  std::string written = rec->file.target;
+  if (!cut) {
+    ok = CommitOutput(&rec->file, &close_error);
+    if (!ok) *error = close_error;
+  } else if (keep_earlier || !CommitOutputIfNew(&rec->file)) {
+    KeepOutput(&rec->file);
+    written = rec->file.partial;
+  }
+  if (ok) std::fprintf(stderr, "%s\n", Summary(rec->progress, written, rec->video.frames, seconds).c_str());
+  if (cut) {
+    std::fprintf(stderr, "moltra: the recording was cut short by %s after %.1f s%s\n", SignalName(exit_code), seconds,
+                 written == rec->file.target ? "" : ("; " + rec->file.target + " from before stays as it was").c_str());
   }
   rec.reset();
   return ok;
