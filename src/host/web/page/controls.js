@@ -35,6 +35,7 @@
       d.style.left = (100 * s.begin / length) + '%';
       d.style.width = (100 * (s.end - s.begin) / length) + '%';
       d.dataset.label = M.sceneLabel(s.name);
+      d.title = `${d.dataset.label} at ${M.formatTime(s.begin)}`;
       return d;
     }));
     fitSceneLabels();
@@ -207,6 +208,7 @@
     u.search = '';
     u.searchParams.set('seed', M.run.seed);
     u.searchParams.set('timeofday', M.run.timeOfDay);
+    if (page.showBegan > 0) u.searchParams.set('setup', (Math.floor(page.showBegan * 1000) / 1000).toFixed(3));
     // Up to the next millisecond: still within the display frame on the screen, where a
     // seek to it lands.
     if (M.showing()) u.searchParams.set('start', (Math.ceil(M.currentTime() * 1000) / 1000).toFixed(3));

@@ -11,6 +11,10 @@
   const seedParam = params.get('seed');
   const todParam = params.get('timeofday');
   const startParam = params.get('start');
+  // How long the set-up screens took where a link was copied (machine seconds): a
+  // moment opened by the link passes them unseen as long, so that its show begins on
+  // the same tick of the PC's timer and the frame on the screen is the same.
+  const setupParam = Number(params.get('setup')) || 0;
   const hasStart = startParam !== null && startParam !== '' && startParam !== '0';
   const fast = M.flag('fast');
   const pauseAtStart = M.flag('pause');
@@ -102,6 +106,9 @@
     audioClose: () => M.closeAudio(),
     audioLatencyMs: () => M.audioLatencyMs(),
     scene: (...a) => M.addScene(...a),
+    showBegan(seconds) {
+      page.showBegan = seconds;
+    },
     state(state, seconds, line) {
       page.line = line;
       if (state === 3) M.dropFrames();  // a seek: they belong to where it left
@@ -212,8 +219,10 @@
     M.clearScenes();
     M.dropFrames();
     page.state = setup ? 'setup' : 'seeking';
-    M.module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart && page.runs === 1 ? 1 : 0);
-    const start = hasStart && page.runs === 1 ? ['--start', startParam] : [];
+    page.showBegan = 0;
+    const linked = hasStart && page.runs === 1;  // Watch again starts at the start
+    M.module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart && linked ? 1 : 0, linked ? setupParam : 0);
+    const start = linked ? ['--start', startParam] : [];
     const args = ['--seed', M.run.seed, '--time-of-day', M.run.timeOfDay, ...start].join('\n');
     const code = await M.module.ccall('moltra_run', 'number', ['string'], [args], {async: true});
     setupPending = false;

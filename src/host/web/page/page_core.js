@@ -19,7 +19,8 @@
     errors: [],
     frames: 0,            // frames drawn on the canvas
     lateMs: [],           // how late the last of them were drawn (after their moments)
-    showTime: 0,          // seconds after the set-up screens
+    showTime: 0,          // show time: seconds from the show's first picture
+    showBegan: 0,         // the machine time the show began at, after the set-up screens
     scene: '',
     audio: 'none',        // worklet, fallback, none
     runs: 0,
