@@ -259,21 +259,21 @@ ShowDigest DigestShow(uint32_t seed) {
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   ResetShowClock();
-  host.video_mode = NoteVideoMode;
+  host.display.video_mode = NoteVideoMode;
   OpenSpan("start", 0);
-  host.display_frame = [] {
+  host.display.frame = [] {
     const uint64_t frame = FrameHash();
     run->span_frames.Word(frame);
     ++run->show->spans.back().frames;
     run->show->frame_checks.push_back(static_cast<uint8_t>(frame));
   };
-  host.audio_rendered = [](const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs) {
+  host.sound.rendered = [](const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs) {
     run->show->rate_hz = format.rate_hz;
     run->show->bytes_per_sample_frame = format.channels * format.bits / 8;
     const auto* p = static_cast<const uint8_t*>(samples);
     run->samples.insert(run->samples.end(), p, p + bytes);
   };
-  host.scene = [](const char* name, bool begin) {
+  host.trace.scene = [](const char* name, bool begin) {
     OpenSpan(begin ? std::string(name) : "after " + std::string(name), pc::Now());
   };
   show.exit_code = pc::RunProgram(show::ProgramEntry);
