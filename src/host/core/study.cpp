@@ -7,6 +7,7 @@
 
 #include "control/program.h"
 #include "host/core/seek.h"
+#include "host/core/show_clock.h"
 #include "host/core/when.h"
 #include "kit/playback.h"
 #include "pc/bios_timer.h"
@@ -60,7 +61,7 @@ void GatherPicture(StudyPicture* p) {
   p->max_scan_line = vga.crtc[0x09];
   const pc::MachineNs now = pc::Now();
   p->machine_time = now;
-  p->clock = ClockText(now);
+  p->clock = ClockText(ToShowTime(now));
   p->scene = SceneAt(now);
   p->scene_frames = 0;
   for (const SceneStart& s : SceneStarts()) {

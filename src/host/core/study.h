@@ -51,7 +51,7 @@ struct StudyPicture {
   int64_t scene_frames = 0;        // display frames since the scene began
   double frames_per_second = 0;    // new pictures a second over the last second
   pc::MachineNs machine_time = 0;
-  std::string clock;               // what the player's line shows: "1:42.3"
+  std::string clock;               // show time as the player's line shows it: "1:42.3"
 };
 
 // The machine in the frame on the screen: the period from the retrace before it

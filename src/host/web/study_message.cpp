@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/core/seek.h"
 #include "host/core/study.h"
 
 namespace {
@@ -108,10 +109,18 @@ std::string Workings(const std::vector<StudyWorking>& workings) {
   });
 }
 
+// The run's scenes and its end, for the view's own timeline (machine seconds).
+std::string Run() {
+  if (!RunKnown()) return "{\"scenes\":[],\"end\":0}";
+  return "{\"scenes\":" + Array(SceneStarts(), [](const SceneStart& s) {
+           return "{\"name\":" + Quoted(s.name) + ",\"at\":" + Number(s.at / 1e9) + "}";
+         }) + ",\"end\":" + Number(RunEnd() / 1e9) + "}";
+}
+
 }  // namespace
 
 std::string StudyMessage() {
   const StudyModel& m = GatherStudy();
   return "{\"music\":" + Music(m.music) + ",\"picture\":" + Picture(m.picture) + ",\"frame\":" + Frame(m.frame) +
-         ",\"workings\":" + Workings(m.workings) + "}";
+         ",\"workings\":" + Workings(m.workings) + ",\"run\":" + Run() + "}";
 }

@@ -4,8 +4,14 @@
 // shows: nothing here reaches the show.
 'use strict';
 
-window.moltraStudyView = (options) => {
-  const {panel, button, send, relayout} = options;
+(() => {
+  const M = window.moltra;
+  const panel = M.$('study'), button = M.$('inside');
+  // The module hears of it once a run is going, else when the next one starts (main.js).
+  const send = (on) => {
+    if (M.running()) M.send(M.INPUT.studyView, '', on ? 1 : 0);
+  };
+  const relayout = () => window.dispatchEvent(new Event('resize'));
   const KINDS = [['DAC index', '#ffd25a'], ['DAC data', '#ff8c3c'], ['status', '#6eaaff'], ['CRTC', '#78dc8c'],
                  ['other', '#bebebe']];
   const TICK = '#ff5a5a';
@@ -39,8 +45,6 @@ window.moltraStudyView = (options) => {
   const eventText = el('div', 'study-note', events);
   const workings = el('div', 'study-workings', panel);
   let workingCanvases = [];
-  let scenes = [];  // [{name, begin, end}] for the timeline
-  let length = 0;
 
   function clear(node) {
     while (node.firstChild) node.removeChild(node.firstChild);
@@ -53,12 +57,15 @@ window.moltraStudyView = (options) => {
       `mode ${hex(p.mode, 2)}h  start address ${hex(p.startAddress, 4)}h  max scan line ${hex(p.maxScanLine, 2)}h`;
   }
 
-  function drawTimeline(m, p) {
+  function drawTimeline(m, p, run) {
     const c = timeline.getContext('2d');
     const w = timeline.width;
     c.fillStyle = '#282c34';
     c.fillRect(0, 0, w, 34);
+    const length = run.end;
     if (!length) return;
+    const scenes = run.scenes.map((s, i) => ({name: s.name, begin: s.at,
+                                              end: i + 1 < run.scenes.length ? run.scenes[i + 1].at : run.end}));
     c.font = '11px monospace';
     c.textBaseline = 'top';
     for (const s of scenes) {
@@ -205,7 +212,7 @@ window.moltraStudyView = (options) => {
     const {data, pixels} = message;
     study.last = data;
     drawHeader(data.picture);
-    drawTimeline(data.music, data.picture);
+    drawTimeline(data.music, data.picture, data.run);
     if (data.music.playing) {
       drawMusic(data.music);
     } else {
@@ -250,10 +257,6 @@ window.moltraStudyView = (options) => {
       setOpen(!open);
     },
     setOpen,
-    scenes(list, showLength) {
-      scenes = list;
-      length = showLength;
-    },
     // A message from the module, due at dueMs on the page's clock (0: at once).
     receive(json, dueMs, heap) {
       if (!open) return;
@@ -264,5 +267,7 @@ window.moltraStudyView = (options) => {
       showWhenDue();
     },
   };
-  return study;
-};
+  M.study = M.page.study = study;
+  button.addEventListener('click', () => study.toggle());
+  if (M.flag('inside')) study.setOpen(true);
+})();
