@@ -125,26 +125,22 @@ ShowRun RunShow(bool open) {
   pc::MachineConfig config;
   config.time_of_day_s = 12 * 3600;
   config.random_seed = 7;
-  pc::PowerOn(config);
   show::ResetProgram();
-  pc::HostHooks& host = pc::Host();
-  host = pc::HostHooks{};
-  host.trace = [](std::string_view json) { run->trace.emplace_back(json); };
-  host.audio_outputs = [] { return std::vector<std::string>{"Test output"}; };
-  host.audio_open = [](int, const pc::AudioFormat&) { return true; };
-  host.audio_write = [](const void* samples, size_t bytes) {
+  pc::HostHooks host;
+  host.trace.line = [](std::string_view json) { run->trace.emplace_back(json); };
+  host.sound.outputs = [] { return std::vector<std::string>{"Test output"}; };
+  host.sound.open = [](int, const pc::AudioFormat&) { return true; };
+  host.sound.write = [](const void* samples, size_t bytes) {
     const auto* b = static_cast<const uint8_t*>(samples);
     run->audio.insert(run->audio.end(), b, b + bytes);
   };
-  host.audio_lead = [] { return kLeadNs; };
-  host.display_frame = OnDisplayFrame;
+  host.sound.lead = [] { return kLeadNs; };
+  host.display.frame = OnDisplayFrame;
   ResetJournal();
   SetStudyOpen(open);
   SeekOptions options;
   options.learn_run = true;
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, SeekHostHooks{});
-  out.exit_code = RunSeekable();
-  EndSeeking();
+  out.exit_code = RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, SeekHostHooks{}, host);
   SetStudyOpen(false);
   show::ResetProgram();
   pc::Host() = pc::HostHooks{};
