@@ -14,6 +14,11 @@
 namespace pc {
 
 void PowerOn(const MachineConfig& config) {
+  ForgetDosFiles();
+  PowerOnAgain(config);
+}
+
+void PowerOnAgain(const MachineConfig& config) {
   ResetMachineTime();
   ResetBiosTimer(config.time_of_day_s);
   ResetClock(config.time_of_day_s, config.random_seed);

@@ -16,6 +16,11 @@ struct MachineConfig {
   std::string dos_folder;                     // the host folder that is DOS's current directory; empty: the process's
 };
 
+// Switches the machine on, every device at its start, its disk read afresh from
+// the host when the program opens a file.
 void PowerOn(const MachineConfig& config);
+// The same, with the disk as the runs since PowerOn found it: a replay reads the
+// bytes the first run read, whatever the host's files are now.
+void PowerOnAgain(const MachineConfig& config);
 
 }  // namespace pc

@@ -321,7 +321,7 @@ pc::HostHooks SeekingHooks(Mode mode) {
 
 void PowerOnAgain(pc::MachineNs keys_before) {
   seek.program.reset();
-  pc::PowerOn(seek.program.config);
+  pc::PowerOnAgain(seek.program.config);  // the data files as the run first read them
   RewindTerminalKeys();
   RewindScreenshots();
   ScheduleJournaledKeys(keys_before);
