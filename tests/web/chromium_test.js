@@ -163,6 +163,19 @@ async function main() {
     check(await b.eval('moltraPage.exitCode === 0 && moltraPage.scene === "Finale"'), 'play again: the whole show once more, exit 0');
     noProblems('the fast mode');
 
+    // A link's values are each one argument, checked as the program checks its own: a
+    // newline in one adds no option (and is shown escaped), an empty one shifts nothing,
+    // hexadecimal is no time.
+    for (const [query, said] of [['seed=1%0A--end%0A2', "--seed: '1\\x0A--end\\x0A2' is not"],
+                                 ['seed=&timeofday=12:00:00', "--seed: '' is not"],
+                                 ['seed=1&timeofday=12:00:00%0A--keys%0Aesc@1', "--time-of-day: '12:00:00\\x0A--keys"],
+                                 [`${RUN}&start=0x10`, "--start: '0x10' is not a time"]]) {
+      await b.goto(`${server.url}index.html?${query}&autoplay&fast`);
+      await b.waitFor(`moltraPage.state === 'ended'`, 60000, `the end of ?${query}`);
+      const end = await b.eval(`[moltraPage.exitCode, moltraPage.console.join('\\n')]`);
+      check(end[0] === 64 && end[1].includes(said), `?${query}: refused with 64, "${end[1].split('\n')[0]}"`);
+    }
+
     // A server that sends the module with another type.
     await b.goto(`${odd.url}index.html?${RUN}&autoplay&fast&start=170`);
     await b.waitFor(`moltraPage.state === 'ended'`, 60000, 'the end with .wasm as application/octet-stream');

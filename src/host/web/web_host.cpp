@@ -364,6 +364,9 @@ SeekHostHooks PageSeekHooks() {
   return hooks;
 }
 
+// The command line moltra_argument gathers for the next run.
+std::vector<std::string> web_arguments;
+
 }  // namespace
 
 // The page's clock as the hosts' wall clock (host/core/wall_clock.h).
@@ -383,17 +386,16 @@ EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paus
   web.pause_at_start = paused != 0;
 }
 
-// Plays the show with a command line of the shared options (one a line); returns the
-// exit code, or 64 with the message on the page's console for a bad option.
-EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
+// The next run's command line, one argument a call, each as it stands (a value
+// with a newline in it, or an empty one, is one argument the options refuse).
+EMSCRIPTEN_KEEPALIVE void moltra_argument(const char* word) { web_arguments.emplace_back(word); }
+
+// Plays the show with the arguments given (the shared options); returns the exit
+// code, or 64 with the message on the page's console for a bad option.
+EMSCRIPTEN_KEEPALIVE int moltra_run() {
   std::vector<std::string> words{"moltra"};
-  const std::string rest = command_line;
-  for (size_t start = 0; start < rest.size();) {
-    size_t end = rest.find('\n', start);
-    if (end == std::string::npos) end = rest.size();
-    if (end > start) words.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
+  words.insert(words.end(), web_arguments.begin(), web_arguments.end());
+  web_arguments.clear();
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   Options options;

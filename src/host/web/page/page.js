@@ -726,8 +726,12 @@
     dropFrames();
     page.state = setup ? 'setup' : 'seeking';
     module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0);
-    const args = ['--seed', seed, '--time-of-day', timeOfDay, ...(start ? ['--start', startParam] : [])].join('\n');
-    const code = await module.ccall('moltra_run', 'number', ['string'], [args], {async: true});
+    // The link's values go one by one, each an argument as it stands: the module's
+    // options check them, so a value cannot add options of its own.
+    for (const arg of ['--seed', seed, '--time-of-day', timeOfDay, ...(start ? ['--start', startParam] : [])]) {
+      module.ccall('moltra_argument', null, ['string'], [arg]);
+    }
+    const code = await module.ccall('moltra_run', 'number', [], [], {async: true});
     endTextScreen();
     page.exitCode = code;
     page.state = 'ended';
