@@ -1,7 +1,7 @@
 // The page's host: the same machine and show as the native hosts, in a browser.
 //
-// The page (page.js) calls moltra_run, which plays the show once and returns its
-// exit code. The show's waiting loops reach the host's pace hook, which sleeps:
+// The page (page/main.js) gives the command line with moltra_argument and calls
+// moltra_run, which plays the show once and returns its exit code. The show's waiting loops reach the host's pace hook, which sleeps:
 // Asyncify unwinds the WebAssembly stack and gives the browser its event loop back
 // until the page's clock (performance.now()) reaches the machine time due, or the
 // page has input. What the page sends (keys, the player's controls, stop) waits in a
@@ -21,6 +21,7 @@
 #include "host/core/journal.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
+#include "host/core/run.h"
 #include "host/core/seek.h"
 #include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
@@ -57,6 +58,7 @@ EM_JS(void, JsState, (int state, double seconds, const char* line), {
 EM_JS(void, JsScene, (const char* name, double begin_seconds, double end_seconds), {
   Module.host.scene(UTF8ToString(name), begin_seconds, end_seconds);
 });
+EM_JS(void, JsShowBegan, (double machine_seconds), { Module.host.showBegan(machine_seconds); });
 // The browser's event loop once round, without a timer's 4 ms: a message to itself.
 EM_ASYNC_JS(void, JsYield, (), { await Module.host.yieldOnce(); });
 // The browser's event loop for up to ms, less when the page sends input.
@@ -87,6 +89,10 @@ enum State { kPlaying = 1, kPaused = 2, kSeeking = 3 };
 struct WebHost {
   bool fast = false;          // unpaced, for tests: machine time as fast as it computes
   bool setup_screens = true;  // the kit's set-up screens in the page
+  // Without them: the screens pass unseen and unpaced until this machine time, then
+  // are cancelled, so that the show begins on the same tick as in the run a link
+  // was copied from (host/core/show_clock.h); 0: no screens.
+  pc::MachineNs unseen_setup_until = 0;
   bool pause_at_start = false;
   double origin_ms = 0;       // the page's clock at machine time 0
   double last_yield_ms = 0;
@@ -172,6 +178,7 @@ void TellState() {
 void TellScenes() {
   if (web.scenes_told || !RunKnown() || !ShowBegun()) return;
   web.scenes_told = true;
+  JsShowBegan(static_cast<double>(ShowBegan()) / 1e9);
   const std::vector<SceneStart>& scenes = SceneStarts();
   auto seconds = [](pc::MachineNs t) { return static_cast<double>(ToShowTime(t)) / 1e9; };
   for (size_t i = 0; i < scenes.size(); ++i) {
@@ -191,9 +198,7 @@ void SendKey(const std::string& name, int ascii, bool release) {
   }
   // Paused or seeking, the show does not look at its keys: Esc ends the run at once.
   if (code == 0x01 && !release && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) pc::DosTerminate(0);
-  const pc::MachineNs t = web.fast || PlayerPaused() || Seeking() ? pc::Now() : std::max(pc::Now(), WallClockNow());
-  if (code > 0xFF) SendHostKeyByte(t, 0xE0);
-  SendHostKeyByte(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
+  SendHostKey(web.fast ? pc::Now() : HostKeyTime(), code, release);
 }
 
 // Takes what the page sent since the last look. A seek back unwinds from here.
@@ -233,8 +238,11 @@ void Yield() {
 
 // Idle(): sleeps until the page's clock reaches target; returns earlier, at the
 // time reached, when a key was scheduled. While paused machine time stands here.
+// Set-up screens passed unseen go unpaced, as the fast mode does.
+bool UnseenSetup() { return web.setup_up && !web.setup_screens; }
+
 pc::MachineNs Pace(pc::MachineNs target) {
-  if (web.fast) {
+  if (web.fast || UnseenSetup()) {
     if (PageMs() - web.last_yield_ms >= kYieldEveryMs) {
       Yield();
       TakeInput();
@@ -303,38 +311,41 @@ void ShowTextScreen(const uint16_t* cells, int columns, int rows) {
 }
 
 uint16_t NextSetupKey() {
+  constexpr uint16_t kEscKey = 0x011B;
+  if (!web.setup_screens) return pc::Now() >= web.unseen_setup_until ? kEscKey : 0;
   if (web.typed.empty()) return 0;
   const uint16_t key = web.typed.front();
   web.typed.pop_front();
   return key;
 }
 
-void InstallHooks() {
-  pc::HostHooks& host = pc::Host();
-  host = pc::HostHooks{};
-  host.pace = Pace;
-  host.poll = Poll;
-  host.display_frame = DisplayFrame;
-  host.console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
-  host.trace = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
-  host.audio_outputs = [] {
+void InstallHooks(pc::HostHooks* hooks) {
+  pc::HostHooks& host = *hooks;
+  host.pacing.pace = Pace;
+  host.pacing.poll = Poll;
+  host.display.frame = DisplayFrame;
+  host.text.console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
+  host.trace.line = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
+  host.sound.outputs = [] {
     return JsAudioAvailable() ? std::vector<std::string>{"Web Audio"} : std::vector<std::string>{};
   };
-  host.audio_open = [](int output, const pc::AudioFormat& format) {
+  host.sound.open = [](int output, const pc::AudioFormat& format) {
     web.audio_open = output == 0 && JsAudioOpen(format.rate_hz, format.channels, format.bits);
     return web.audio_open;
   };
-  host.audio_write = AudioWrite;
-  host.audio_close = [] {
+  host.sound.write = AudioWrite;
+  host.sound.close = [] {
     CloseAudioOutput();
     web.audio_open = false;
   };
-  host.audio_lead = AudioLead;
-  host.has_terminal = [] { return web.setup_screens; };
-  host.terminal_begin = [] { web.setup_up = true; };
-  host.terminal_key = NextSetupKey;
-  host.terminal_show = ShowTextScreen;
-  host.terminal_end = [] {
+  host.sound.lead = AudioLead;
+  host.text.has_terminal = [] { return web.setup_screens || web.unseen_setup_until > 0; };
+  host.text.terminal_begin = [] { web.setup_up = true; };
+  host.text.terminal_key = NextSetupKey;
+  host.text.terminal_show = [](const uint16_t* cells, int columns, int rows) {
+    if (web.setup_screens) ShowTextScreen(cells, columns, rows);
+  };
+  host.text.terminal_end = [] {
     web.setup_up = false;
     web.typed.clear();
     JsTextScreenEnd();
@@ -377,13 +388,17 @@ pc::MachineNs MonotonicNow() { return PageNs(); }
 
 extern "C" {
 
-// How the next run plays: unpaced (for tests), with or without the set-up screens,
-// paused once it is where the command line's --start puts it.
-EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paused) {
+// How the next run plays: unpaced (for tests), with or without the set-up screens
+// (without them, passed unseen until unseen_setup_s of machine time when that is
+// more than 0), paused once it is where the command line's --start puts it.
+EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paused, double unseen_setup_s) {
   web = WebHost{};
   web.fast = fast != 0;
   web.setup_screens = setup_screens != 0;
   web.pause_at_start = paused != 0;
+  if (!web.setup_screens && unseen_setup_s > 0 && unseen_setup_s < 86400) {
+    web.unseen_setup_until = static_cast<pc::MachineNs>(std::llround(unseen_setup_s * 1e9));
+  }
 }
 
 // The next run's command line, one argument a call, each as it stands (a value
@@ -398,40 +413,34 @@ EMSCRIPTEN_KEEPALIVE int moltra_run() {
   web_arguments.clear();
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
-  Options options;
+  RunDescription run;
   std::string error;
-  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) {
+  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &run.options, &error)) {
     JsConsoleLine(("moltra: " + error).c_str());
     return 64;
   }
-  if (!options.record_path.empty()) {
+  if (!run.options.record_path.empty()) {
     JsConsoleLine("moltra: --record: the page records nothing (the program on a desktop does)");
     return 64;
   }
-  pc::MachineConfig config;
-  config.free_memory_kb = options.memory_kb;
-  config.time_of_day_s = options.time_of_day_s.value_or(0);
-  config.random_seed = options.seed;
-  show::ResetProgram();
-  pc::PowerOn(config);
-  InstallHooks();
-  ResetJournal();
-  JournalScriptedKeys(options.keys);  // and schedules them
-  StartWallClock();
-  web.last_yield_ms = PageMs();
-  StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
-  SeekOptions seek_options;
-  // The timeline and the scene jumps; the fast mode (tests) has no use for them.
-  seek_options.learn_run = !web.fast;
-  seek_options.start = options.start;
-  seek_options.end = options.end;
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, PageSeekHooks());
-  TellState();
-  const int exit_code = RunSeekable();
-  EndSeeking();
-  show::ResetProgram();
-  pc::Host() = pc::HostHooks{};
-  return exit_code;
+  // The data files are in the module's file system's current folder.
+  run.config = MachineConfigFor(run.options, "");
+  run.start = [](const Options&, HostParts* parts) -> std::optional<int> {
+    InstallHooks(&parts->hooks);
+    StartWallClock();
+    web.last_yield_ms = PageMs();
+    StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
+    parts->around = PageSeekHooks();
+    // The timeline and the scene jumps; the fast mode (tests) has no use for them.
+    parts->learn_run = !web.fast;
+    TellState();
+    return std::nullopt;
+  };
+  run.end = [](int exit_code) {
+    show::ResetProgram();
+    return exit_code;
+  };
+  return RunShow(run);
 }
 
 }  // extern "C"
