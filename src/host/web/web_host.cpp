@@ -1,7 +1,8 @@
 // The page's host: the same machine and show as the native hosts, in a browser.
 //
 // The page (page/main.js) gives the command line with moltra_argument and calls
-// moltra_run, which plays the show once and returns its exit code. The show's waiting loops reach the host's pace hook, which sleeps:
+// moltra_run, which plays the show once and returns its exit code. The show's
+// waiting loops reach the host's pace hook, which sleeps:
 // Asyncify unwinds the WebAssembly stack and gives the browser its event loop back
 // until the page's clock (performance.now()) reaches the machine time due, or the
 // page has input. What the page sends (keys, the player's controls, stop) waits in a
