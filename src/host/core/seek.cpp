@@ -297,6 +297,7 @@ pc::HostHooks SeekingHooks(Mode mode) {
   if (mode == Mode::kPreRun) {
     h.display_frame = [] {
       if (seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) seek.run_start = pc::Now();
+      if (seek.options.pre_run_frame) seek.options.pre_run_frame();
     };
   }
   // A replay answers from the journal; the screens are not shown.

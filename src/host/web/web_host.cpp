@@ -27,6 +27,7 @@
 #include "host/shared/keys.h"
 #include "host/shared/scan_change.h"
 #include "host/shared/text_screen_ansi.h"
+#include "host/web/storyboard.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -438,6 +439,8 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   SeekOptions seek_options;
   // The timeline and the scene jumps; the fast mode (tests) has no use for them.
   seek_options.learn_run = !web.fast;
+  seek_options.pre_run_frame = StoryboardFrame;
+  ResetStoryboard();
   seek_options.start = options.start;
   seek_options.end = options.end;
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, PageSeekHooks());
