@@ -275,8 +275,9 @@ pc::HostHooks MachineHooks() {
   h.display.frame = [] {
     if (Live()) {
       if (seek.host.display.frame) seek.host.display.frame();
-    } else if (seek.phase == Phase::kPreRun && seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) {
-      seek.run_start = pc::Now();
+    } else if (seek.phase == Phase::kPreRun) {
+      if (seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) seek.run_start = pc::Now();
+      if (seek.options.pre_run_frame) seek.options.pre_run_frame();
     }
   };
   // Samples rendered going forward still reach the recorder, which keeps those of its span.

@@ -29,6 +29,7 @@
 #include "host/shared/keys.h"
 #include "host/shared/scan_change.h"
 #include "host/shared/text_screen_ansi.h"
+#include "host/web/storyboard.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -434,6 +435,8 @@ EMSCRIPTEN_KEEPALIVE int moltra_run() {
     parts->around = PageSeekHooks();
     // The timeline and the scene jumps; the fast mode (tests) has no use for them.
     parts->learn_run = !web.fast;
+    parts->pre_run_frame = StoryboardFrame;
+    ResetStoryboard();
     TellState();
     return std::nullopt;
   };

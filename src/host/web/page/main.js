@@ -109,6 +109,7 @@
     showBegan(seconds) {
       page.showBegan = seconds;
     },
+    storyboard: (...a) => M.addStoryboardPicture(...a),
     state(state, seconds, line) {
       page.line = line;
       if (state === 3) M.dropFrames();  // a seek: they belong to where it left
@@ -217,6 +218,7 @@
     ++page.runs;
     setupPending = setup;
     M.clearScenes();
+    M.clearStoryboard();
     M.dropFrames();
     page.state = setup ? 'setup' : 'seeking';
     page.showBegan = 0;
