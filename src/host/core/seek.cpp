@@ -203,7 +203,9 @@ void PollLive() {
 
 void PollSeeking() {
   Pump();
-  if (seek.mode != Mode::kPreRun && pc::Now() >= seek.target) {
+  // Never inside the set-up screens: the live run's keys there are the terminal's,
+  // so a replay lands where the live run's pre-run began, after them.
+  if (seek.mode != Mode::kPreRun && pc::Now() >= seek.target && !seek.in_setup_screens) {
     Land();
     if (seek.after_pre_run) {
       seek.after_pre_run = false;
@@ -301,9 +303,9 @@ pc::HostHooks SeekingHooks(Mode mode) {
   }
   // A replay answers from the journal; the screens are not shown.
   h.has_terminal = [] { return JournaledHasTerminal().value_or(false); };
-  h.terminal_begin = [] {};
+  h.terminal_begin = [] { seek.in_setup_screens = true; };
   h.terminal_show = [](const uint16_t*, int, int) {};
-  h.terminal_end = [] {};
+  h.terminal_end = [] { seek.in_setup_screens = false; };
   h.terminal_key = ReplayTerminalKey;
   h.next_event = [] {
     pc::MachineNs next = NextReplayedTerminalKeyTime();
