@@ -17,6 +17,7 @@
 #include "host/shared/png_writer.h"
 #include "kit/player.h"
 #include "pc/dos_exit.h"
+#include "pc/dos_file.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -31,15 +32,16 @@ Bench::Bench(const pc::MachineConfig& config) {
   show::show_state = show::ShowState{};
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
-  host.console_clear = [this] { console.push_back("<clear>"); };
-  host.console_line = [this](std::string_view line) { console.emplace_back(line); };
-  host.trace = [this](std::string_view json) { trace.emplace_back(json); };
-  host.display_frame = [this] { ++retraces; };
+  host.text.console_clear = [this] { console.push_back("<clear>"); };
+  host.text.console_line = [this](std::string_view line) { console.emplace_back(line); };
+  host.trace.line = [this](std::string_view json) { trace.emplace_back(json); };
+  host.display.frame = [this] { ++retraces; };
 }
 
 Bench::~Bench() {
   kit::PlayerClose();
   pc::Host() = pc::HostHooks{};
+  pc::ForgetDosFiles();  // the session's disk goes with it
 }
 
 int Bench::Run(const std::function<void()>& fn) { return pc::RunProgram(fn); }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,7 @@ struct Script {
   bool learn_run = false;
   bool end_at_landing = true;  // capture at the seek's landing and end there
   bool end_in_pump = false;    // the host ends the run from its input while the seek runs
+  bool spoil_files_at_seek = false;  // the data files emptied on the host just before the seek
 };
 
 struct Outcome {
@@ -88,18 +90,22 @@ Outcome RunScript(const Script& script) {
   show::ResetProgram();
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
-  host.trace = [](std::string_view json) { outcome->trace.emplace_back(json); };
-  host.console_line = [](std::string_view line) { outcome->console.emplace_back(line); };
-  host.program_ending = [](int) { outcome->ended_at = pc::Now(); };
+  host.trace.line = [](std::string_view json) { outcome->trace.emplace_back(json); };
+  host.text.console_line = [](std::string_view line) { outcome->console.emplace_back(line); };
+  host.end.ending = [](int) { outcome->ended_at = pc::Now(); };
   static Script s;
   s = script;
   static bool seek_done, captured;
   static size_t next_key;
   seek_done = captured = false;
   next_key = 0;
-  host.poll = [] {
+  host.pacing.poll = [] {
     if (!seek_done && s.seek_at >= 0 && pc::Now() >= s.seek_at) {
       seek_done = true;
+      if (s.spoil_files_at_seek) {
+        std::ofstream("moltra.dat", std::ios::trunc);
+        std::ofstream("vexa.s3m", std::ios::trunc);
+      }
       SeekTo(s.seek_to);
     }
     if (!captured && s.capture_at >= 0 && pc::Now() >= s.capture_at) {
@@ -109,25 +115,25 @@ Outcome RunScript(const Script& script) {
     }
   };
   if (!script.terminal.empty()) {
-    host.has_terminal = [] { return true; };
-    host.terminal_begin = [] {};
-    host.terminal_end = [] {};
-    host.terminal_show = [](const uint16_t*, int, int) { ++outcome->screens_shown; };
-    host.terminal_key = []() -> uint16_t {
+    host.text.has_terminal = [] { return true; };
+    host.text.terminal_begin = [] {};
+    host.text.terminal_end = [] {};
+    host.text.terminal_show = [](const uint16_t*, int, int) { ++outcome->screens_shown; };
+    host.text.terminal_key = []() -> uint16_t {
       if (next_key < s.terminal.size() && s.terminal[next_key].at <= pc::Now()) return s.terminal[next_key++].key;
       return 0;
     };
-    host.audio_outputs = [] { return std::vector<std::string>{"Test output"}; };
-    host.audio_open = [](int, const pc::AudioFormat&) {
+    host.sound.outputs = [] { return std::vector<std::string>{"Test output"}; };
+    host.sound.open = [](int, const pc::AudioFormat&) {
       ++outcome->opens;
       return true;
     };
-    host.audio_close = [] { ++outcome->closes; };
-    host.audio_write = [](const void*, size_t) {};
-    host.audio_lead = [] { return pc::MachineNs{50000000}; };
+    host.sound.close = [] { ++outcome->closes; };
+    host.sound.write = [](const void*, size_t) {};
+    host.sound.lead = [] { return pc::MachineNs{50000000}; };
   }
   if (script.preference) {
-    host.sound_preference = [](pc::SoundChoice* choice) {
+    host.sound.preference = [](pc::SoundChoice* choice) {
       *choice = *s.preference;
       return true;
     };
@@ -149,9 +155,7 @@ Outcome RunScript(const Script& script) {
     outcome->pumped_while_seeking = true;
     if (s.end_in_pump && pc::Now() > Seconds(5)) pc::DosTerminate(0);
   };
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks);
-  out.exit_code = RunSeekable();
-  EndSeeking();
+  out.exit_code = RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks, host);
   show::ResetProgram();
   pc::Host() = pc::HostHooks{};
   EXPECT_EQ(chdir("/"), 0);
@@ -226,6 +230,22 @@ TEST_F(SeekTest, ForwardAndBackLandOnAStraightRunsMachine) {
                         std::string(m.what) + (from < m.t ? ", forward" : ", back"));
     }
   }
+}
+
+// The data files written anew on the host while the show plays (a build during the
+// show) do not reach a replay: it reads the bytes the run first read.
+TEST_F(SeekTest, AReplayReadsTheDataFilesAsTheRunFirstDid) {
+  const pc::MachineNs to = FrameStartAtOrBefore(Seconds(30));
+  Script straight;
+  straight.capture_at = to;
+  const Outcome expected = RunScript(straight);
+  Script seeking;
+  seeking.seek_at = Seconds(60);
+  seeking.seek_to = to;
+  seeking.spoil_files_at_seek = true;
+  const Outcome seeked = RunScript(seeking);
+  EXPECT_EQ(seeked.exit_code, 0);
+  ExpectSameMachine(expected, seeked, "back to 30 s with the files emptied");
 }
 
 TEST_F(SeekTest, TraceHoldsTheSeekAndThenWhatFollows) {

@@ -64,35 +64,35 @@ ShowRun RunShow(pc::MachineNs confirm, const SeekOptions& options = {}) {
   show::ResetProgram();
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
-  host.trace = [](std::string_view json) { run->trace.emplace_back(json); };
-  host.scene = [](const char* name, bool begin) {
+  host.trace.line = [](std::string_view json) { run->trace.emplace_back(json); };
+  host.trace.scene = [](const char* name, bool begin) {
     if (begin) run->scenes[name] = ToShowTime(pc::Now());
   };
-  host.program_ending = [](int) { run->ended = ToShowTime(pc::Now()); };
-  host.has_terminal = [] { return true; };
-  host.terminal_begin = [] {};
-  host.terminal_end = [] {};
-  host.terminal_show = [](const uint16_t*, int, int) {};
-  host.poll = [] {
+  host.end.ending = [](int) { run->ended = ToShowTime(pc::Now()); };
+  host.text.has_terminal = [] { return true; };
+  host.text.terminal_begin = [] {};
+  host.text.terminal_end = [] {};
+  host.text.terminal_show = [](const uint16_t*, int, int) {};
+  host.pacing.poll = [] {
     if (on_poll) on_poll();
   };
-  host.terminal_key = []() -> uint16_t {
+  host.text.terminal_key = []() -> uint16_t {
     if (on_poll) on_poll();
     if (enters == 3 || pc::Now() < confirm_at) return 0;
     ++enters;
     return kEnter;
   };
-  host.audio_outputs = [] { return std::vector<std::string>{"Test output"}; };
-  host.audio_open = [](int, const pc::AudioFormat&) { return true; };
-  host.audio_write = [](const void*, size_t) {};
+  host.sound.outputs = [] { return std::vector<std::string>{"Test output"}; };
+  host.sound.open = [](int, const pc::AudioFormat&) { return true; };
+  host.sound.write = [](const void*, size_t) {};
   // The pictures, in a run without seeks (a replay passes the host's events with
   // the session's own).
   if (!options.learn_run) {
-    host.next_event = []() -> pc::MachineNs {
+    host.pacing.next_event = []() -> pc::MachineNs {
       if (!ShowBegun() || next_moment >= kMoments.size()) return pc::kNever;
       return ToMachineTime(kMoments[next_moment]);
     };
-    host.run_until = [](pc::MachineNs t) {
+    host.pacing.run_until = [](pc::MachineNs t) {
       while (ShowBegun() && next_moment < kMoments.size() && ToMachineTime(kMoments[next_moment]) <= t) {
         const pc::VgaState& vga = pc::Vga();
         std::vector<uint8_t> picture(vga.memory.begin(), vga.memory.begin() + 64000);
@@ -108,10 +108,8 @@ ShowRun RunShow(pc::MachineNs confirm, const SeekOptions& options = {}) {
     if (on_landing) on_landing();
   };
   StartPlayer(false, PlayerHooks{});
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks);
-  EXPECT_EQ(RunSeekable(), 0);
+  EXPECT_EQ(RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks, host), 0);
   out.began = ShowBegan();
-  EndSeeking();
   show::ResetProgram();
   pc::Host() = pc::HostHooks{};
   EXPECT_EQ(chdir("/"), 0);

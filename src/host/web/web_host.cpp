@@ -1,7 +1,8 @@
 // The page's host: the same machine and show as the native hosts, in a browser.
 //
-// The page (page.js) calls moltra_run, which plays the show once and returns its
-// exit code. The show's waiting loops reach the host's pace hook, which sleeps:
+// The page (page/main.js) gives the command line with moltra_argument and calls
+// moltra_run, which plays the show once and returns its exit code. The show's
+// waiting loops reach the host's pace hook, which sleeps:
 // Asyncify unwinds the WebAssembly stack and gives the browser its event loop back
 // until the page's clock (performance.now()) reaches the machine time due, or the
 // page has input. What the page sends (keys, the player's controls, stop) waits in a
@@ -21,12 +22,14 @@
 #include "host/core/journal.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
+#include "host/core/run.h"
 #include "host/core/seek.h"
 #include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
 #include "host/shared/keys.h"
 #include "host/shared/scan_change.h"
 #include "host/shared/text_screen_ansi.h"
+#include "host/web/storyboard.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -197,9 +200,7 @@ void SendKey(const std::string& name, int ascii, bool release) {
   }
   // Paused or seeking, the show does not look at its keys: Esc ends the run at once.
   if (code == 0x01 && !release && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) pc::DosTerminate(0);
-  const pc::MachineNs t = web.fast || PlayerPaused() || Seeking() ? pc::Now() : std::max(pc::Now(), WallClockNow());
-  if (code > 0xFF) SendHostKeyByte(t, 0xE0);
-  SendHostKeyByte(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
+  SendHostKey(web.fast ? pc::Now() : HostKeyTime(), code, release);
 }
 
 // Takes what the page sent since the last look. A seek back unwinds from here.
@@ -320,34 +321,33 @@ uint16_t NextSetupKey() {
   return key;
 }
 
-void InstallHooks() {
-  pc::HostHooks& host = pc::Host();
-  host = pc::HostHooks{};
-  host.pace = Pace;
-  host.poll = Poll;
-  host.display_frame = DisplayFrame;
-  host.console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
-  host.trace = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
-  host.audio_outputs = [] {
+void InstallHooks(pc::HostHooks* hooks) {
+  pc::HostHooks& host = *hooks;
+  host.pacing.pace = Pace;
+  host.pacing.poll = Poll;
+  host.display.frame = DisplayFrame;
+  host.text.console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
+  host.trace.line = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
+  host.sound.outputs = [] {
     return JsAudioAvailable() ? std::vector<std::string>{"Web Audio"} : std::vector<std::string>{};
   };
-  host.audio_open = [](int output, const pc::AudioFormat& format) {
+  host.sound.open = [](int output, const pc::AudioFormat& format) {
     web.audio_open = output == 0 && JsAudioOpen(format.rate_hz, format.channels, format.bits);
     return web.audio_open;
   };
-  host.audio_write = AudioWrite;
-  host.audio_close = [] {
+  host.sound.write = AudioWrite;
+  host.sound.close = [] {
     CloseAudioOutput();
     web.audio_open = false;
   };
-  host.audio_lead = AudioLead;
-  host.has_terminal = [] { return web.setup_screens || web.unseen_setup_until > 0; };
-  host.terminal_begin = [] { web.setup_up = true; };
-  host.terminal_key = NextSetupKey;
-  host.terminal_show = [](const uint16_t* cells, int columns, int rows) {
+  host.sound.lead = AudioLead;
+  host.text.has_terminal = [] { return web.setup_screens || web.unseen_setup_until > 0; };
+  host.text.terminal_begin = [] { web.setup_up = true; };
+  host.text.terminal_key = NextSetupKey;
+  host.text.terminal_show = [](const uint16_t* cells, int columns, int rows) {
     if (web.setup_screens) ShowTextScreen(cells, columns, rows);
   };
-  host.terminal_end = [] {
+  host.text.terminal_end = [] {
     web.setup_up = false;
     web.typed.clear();
     JsTextScreenEnd();
@@ -377,6 +377,9 @@ SeekHostHooks PageSeekHooks() {
   return hooks;
 }
 
+// The command line moltra_argument gathers for the next run.
+std::vector<std::string> web_arguments;
+
 }  // namespace
 
 // The page's clock as the hosts' wall clock (host/core/wall_clock.h).
@@ -400,53 +403,48 @@ EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paus
   }
 }
 
-// Plays the show with a command line of the shared options (one a line); returns the
-// exit code, or 64 with the message on the page's console for a bad option.
-EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
+// The next run's command line, one argument a call, each as it stands (a value
+// with a newline in it, or an empty one, is one argument the options refuse).
+EMSCRIPTEN_KEEPALIVE void moltra_argument(const char* word) { web_arguments.emplace_back(word); }
+
+// Plays the show with the arguments given (the shared options); returns the exit
+// code, or 64 with the message on the page's console for a bad option.
+EMSCRIPTEN_KEEPALIVE int moltra_run() {
   std::vector<std::string> words{"moltra"};
-  const std::string rest = command_line;
-  for (size_t start = 0; start < rest.size();) {
-    size_t end = rest.find('\n', start);
-    if (end == std::string::npos) end = rest.size();
-    if (end > start) words.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
+  words.insert(words.end(), web_arguments.begin(), web_arguments.end());
+  web_arguments.clear();
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
-  Options options;
+  RunDescription run;
   std::string error;
-  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) {
+  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &run.options, &error)) {
     JsConsoleLine(("moltra: " + error).c_str());
     return 64;
   }
-  if (!options.record_path.empty()) {
+  if (!run.options.record_path.empty()) {
     JsConsoleLine("moltra: --record: the page records nothing (the program on a desktop does)");
     return 64;
   }
-  pc::MachineConfig config;
-  config.free_memory_kb = options.memory_kb;
-  config.time_of_day_s = options.time_of_day_s.value_or(0);
-  config.random_seed = options.seed;
-  show::ResetProgram();
-  pc::PowerOn(config);
-  InstallHooks();
-  ResetJournal();
-  JournalScriptedKeys(options.keys);  // and schedules them
-  StartWallClock();
-  web.last_yield_ms = PageMs();
-  StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
-  SeekOptions seek_options;
-  // The timeline and the scene jumps; the fast mode (tests) has no use for them.
-  seek_options.learn_run = !web.fast;
-  seek_options.start = options.start;
-  seek_options.end = options.end;
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, PageSeekHooks());
-  TellState();
-  const int exit_code = RunSeekable();
-  EndSeeking();
-  show::ResetProgram();
-  pc::Host() = pc::HostHooks{};
-  return exit_code;
+  // The data files are in the module's file system's current folder.
+  run.config = MachineConfigFor(run.options, "");
+  run.start = [](const Options&, HostParts* parts) -> std::optional<int> {
+    InstallHooks(&parts->hooks);
+    StartWallClock();
+    web.last_yield_ms = PageMs();
+    StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
+    parts->around = PageSeekHooks();
+    // The timeline and the scene jumps; the fast mode (tests) has no use for them.
+    parts->learn_run = !web.fast;
+    parts->pre_run_frame = StoryboardFrame;
+    ResetStoryboard();
+    TellState();
+    return std::nullopt;
+  };
+  run.end = [](int exit_code) {
+    show::ResetProgram();
+    return exit_code;
+  };
+  return RunShow(run);
 }
 
 }  // extern "C"
