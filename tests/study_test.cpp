@@ -1,8 +1,9 @@
 // The study view's data on the headless bench, over the whole show: gathering it
 // at every display frame changes nothing the show traces, shows or sounds; at 20
 // moments the row it marks is the row then heard (found by playing the module
-// aside) and its cells are the module file's own; its palette is the DAC; and a
-// frame of a fade holds the DAC writes that made it.
+// aside) and its cells are the module file's own; its palette is the DAC; a
+// frame of a fade holds the DAC writes that made it; and a frame is marked drawn
+// when its video memory changed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xmp.h>
@@ -53,6 +54,13 @@ struct FadeFrame {
   int index = 0, phase = 0;  // the DAC's write index and phase at the retrace before
 };
 
+// A frame drawn but not marked, or marked but not drawn.
+struct Mismatch {
+  int64_t frame;
+  bool drawn;
+  bool accesses_first;  // its first port access came before its first wait
+};
+
 struct ShowRun {
   int exit_code = -1;
   std::vector<std::string> trace;
@@ -60,12 +68,17 @@ struct ShowRun {
   std::vector<Moment> moments;
   std::vector<FadeFrame> fades;  // frames whose DAC changed, with the view's events
   std::vector<std::string> scenes_seen;
+  // Display frames seen from the one before: whether video memory changed, whether the
+  // view marked a draw in the frame; and how many it marked waits in.
+  int frames = 0, frames_drawn = 0, frames_marked = 0, frames_waiting = 0;
+  std::vector<Mismatch> mismatches;
 };
 
 ShowRun* run = nullptr;
 bool study_open = false;
 std::vector<pc::MachineNs> moment_times;
 std::array<uint8_t, 768> last_dac{};
+std::array<uint8_t, 65536> last_memory{};
 int64_t last_frame = -1;  // the display frame last_dac is of
 int last_index = 0, last_phase = 0;
 
@@ -83,8 +96,21 @@ void OnDisplayFrame() {
     if (dac_changed && m.frame.known && run->fades.size() < 400) {
       run->fades.push_back(FadeFrame{last_dac, vga.dac, m.frame.accesses, now, last_index, last_phase});
     }
+    if (m.frame.known && pc::RetracesBy(now) == last_frame + 1) {
+      const bool drawn = vga.memory != last_memory, marked = !m.frame.draws.empty();
+      ++run->frames;
+      run->frames_drawn += drawn;
+      run->frames_marked += marked;
+      if (drawn != marked) {
+        const pc::MachineNs first_wait = m.frame.waits.empty() ? m.frame.end : m.frame.waits.front();
+        const bool accesses_first = !m.frame.accesses.empty() && m.frame.accesses.front().at < first_wait;
+        run->mismatches.push_back(Mismatch{m.frame.number, drawn, accesses_first});
+      }
+      run->frames_waiting += !m.frame.waits.empty() || m.frame.accesses.size() > 14000;
+    }
   }
   last_dac = vga.dac;
+  last_memory = vga.memory;
   last_frame = pc::RetracesBy(now);
   last_index = vga.dac_write_index;
   last_phase = vga.dac_write_phase;
@@ -121,6 +147,7 @@ ShowRun RunShow(bool open) {
   run = &out;
   study_open = open;
   last_dac = {};
+  last_memory = {};
   last_frame = -1;
   pc::MachineConfig config;
   config.time_of_day_s = 12 * 3600;
@@ -311,6 +338,26 @@ TEST_F(StudyTest, AFadeFramesEventsHoldTheDacWritesThatMadeIt) {
     with_writes += writes > 0 || mode_set;
   }
   EXPECT_EQ(with_writes, static_cast<int>(open_->fades.size()));
+}
+
+TEST_F(StudyTest, TheEventViewMarksADrawInTheFrameWhoseVideoMemoryChanged) {
+  EXPECT_GT(open_->frames, 10000);
+  EXPECT_GT(open_->frames_drawn, 2000);
+  EXPECT_EQ(open_->frames_marked, open_->frames_drawn);
+  // The mark is where the show next waited: after a draw just before the retrace and
+  // port accesses past it, that is in the next frame, at the end of its accesses.
+  ASSERT_EQ(open_->mismatches.size() % 2, 0u);
+  for (size_t i = 0; i < open_->mismatches.size(); i += 2) {
+    const Mismatch &drawn = open_->mismatches[i], &marked = open_->mismatches[i + 1];
+    EXPECT_TRUE(drawn.drawn) << "frame " << drawn.frame << " marked drawn, its video memory unchanged";
+    EXPECT_FALSE(marked.drawn) << "frame " << marked.frame;
+    EXPECT_EQ(marked.frame, drawn.frame + 1) << "a draw of frame " << drawn.frame << " marked in no frame after it";
+    EXPECT_TRUE(marked.accesses_first) << "frame " << marked.frame;
+  }
+  EXPECT_LE(open_->mismatches.size(), 8u);
+  // The show waits in every frame (for the timer, the retrace or the music), but in
+  // those it spends writing the DAC through.
+  EXPECT_EQ(open_->frames_waiting, open_->frames);
 }
 
 TEST_F(StudyTest, TheCuesAreWhereTheSequenceFoundTheMusic) {

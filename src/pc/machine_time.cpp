@@ -14,6 +14,8 @@ struct TimeState {
   Pacer pacer = nullptr;
 };
 TimeState time_state;
+// Kept across a reset, as the port log's switch is.
+IdleObserver idle_observer = nullptr;
 
 MachineNs ComputeNextEvent() {
   MachineNs next = kNever;
@@ -60,12 +62,15 @@ void AdvanceTo(MachineNs t) {
 void AdvanceBy(MachineNs dt) { AdvanceTo(time_state.now + dt); }
 
 void Idle() {
+  if (idle_observer) idle_observer();
   MachineNs target = NextEventTime();
   // A paced host sleeps until the wall clock reaches the event; it may wake early
   // for host input, which it schedules at the time it arrived.
   MachineNs reached = time_state.pacer ? time_state.pacer(target) : target;
   AdvanceTo(std::min(reached, NextEventTime()));
 }
+
+void SetIdleObserver(IdleObserver observer) { idle_observer = observer; }
 
 void AttachTimedDevice(TimedDeviceSlot slot, TimedDevice device) {
   time_state.devices.at(slot) = device;

@@ -56,6 +56,11 @@ void DetachTimedDevice(TimedDeviceSlot slot);
 using Pacer = MachineNs (*)(MachineNs target);
 void SetPacer(Pacer pacer);
 
+// Called at the start of every Idle(), before it waits (the port log's record of
+// when the show waited); it must change nothing the machine computes.
+using IdleObserver = void (*)();
+void SetIdleObserver(IdleObserver observer);
+
 // Called by a device whose next event time changed other than by running.
 void RescheduleEvents();
 

@@ -1,7 +1,9 @@
 // The port accesses of a display frame, for a host that shows what the machine
 // did while it made the frame on the screen: when the show waited for the
-// retrace, wrote the DAC, set the CRT controller. Off unless a host asks for it;
-// logging changes nothing the machine computes or when.
+// retrace, wrote the DAC, set the CRT controller; and when it went back to
+// waiting (Idle), with whether it had drawn (changed video memory) since it last
+// waited. Off unless a host asks for it; logging changes nothing the machine
+// computes or when.
 #pragma once
 
 #include <array>
@@ -19,6 +21,13 @@ struct PortAccess {
 };
 
 constexpr int kPortLogCapacity = 16384;  // a frame lasts some 14270 port accesses at most
+constexpr int kWaitLogCapacity = 1024;   // waits in a frame: one an event of any device
+
+// The show began to wait at `at`; `drew`: video memory had changed since its last wait.
+struct WaitStart {
+  MachineNs at;
+  bool drew;
+};
 
 // The accesses of one display frame period: from the retrace start of frame
 // `frame` to the next one.
@@ -27,6 +36,9 @@ struct PortFrameLog {
   int count = 0;
   int dropped = 0;     // accesses past the capacity
   std::array<PortAccess, kPortLogCapacity> accesses;
+  int wait_count = 0;
+  int waits_dropped = 0;
+  std::array<WaitStart, kWaitLogCapacity> waits;
 };
 
 void SetPortLogging(bool on);

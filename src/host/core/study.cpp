@@ -78,7 +78,13 @@ void GatherFrame(StudyFrame* f) {
   f->begin = FrameStart(f->number - 1);
   f->end = FrameStart(f->number);
   f->accesses.assign(log.accesses.begin(), log.accesses.begin() + (f->known ? log.count : 0));
-  f->dropped = log.dropped;
+  f->dropped = log.dropped + log.waits_dropped;
+  f->waits.clear();
+  f->draws.clear();
+  for (int i = 0; f->known && i < log.wait_count; ++i) {
+    f->waits.push_back(log.waits[i].at);
+    if (log.waits[i].drew) f->draws.push_back(log.waits[i].at);
+  }
   f->ticks.clear();
   for (int64_t k = pc::TimerTicksBy(f->begin - 1) + 1; pc::TimerTickTime(k) < f->end; ++k) {
     f->ticks.push_back(pc::TimerTickTime(k));
@@ -98,6 +104,12 @@ void GatherWorkings(std::vector<StudyWorking>* workings, const std::string& scen
 }
 
 }  // namespace
+
+std::string StudyCueLabel(const StudyCue& cue) {
+  std::string label = "pos " + std::to_string(cue.position);
+  if (cue.row != 0) label += " row " + std::to_string(cue.row);
+  return label;
+}
 
 std::string StudyCellText(const kit::PatternCell& c) {
   static constexpr const char* kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};

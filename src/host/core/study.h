@@ -63,6 +63,8 @@ struct StudyFrame {
   std::vector<pc::PortAccess> accesses;
   int dropped = 0;
   std::vector<pc::MachineNs> ticks;  // the BIOS timer's ticks in it
+  // When the show began to wait (Idle), and of those the ones after it drew.
+  std::vector<pc::MachineNs> waits, draws;
 };
 
 struct StudyWorking {
@@ -76,6 +78,9 @@ struct StudyModel {
   StudyFrame frame;
   std::vector<StudyWorking> workings;  // the scene's own, in the table's order
 };
+
+// A cue as the timeline marks it: "pos 2", or "pos 2 row 16" when not at the first row.
+std::string StudyCueLabel(const StudyCue& cue);
 
 // A cell as a tracker shows it: "C-4 01 64 S83", dots where it is empty.
 std::string StudyCellText(const kit::PatternCell& cell);

@@ -73,10 +73,8 @@ void DrawTimeline(const StudyModel& m) {
   for (const StudyCue& cue : m.music.cues) {
     if (cue.at == pc::kNever) continue;
     const float x = x_of(cue.at);
-    char label[16];
-    std::snprintf(label, sizeof label, "%d:%02d", cue.position, cue.row);
     draw->AddTriangleFilled(ImVec2(x - 4, at.y + 26), ImVec2(x + 4, at.y + 26), ImVec2(x, at.y + 17), IM_COL32(255, 200, 60, 255));
-    draw->AddText(ImVec2(x + 5, at.y + 18), IM_COL32(255, 200, 60, 255), label);
+    draw->AddText(ImVec2(x + 5, at.y + 18), IM_COL32(255, 200, 60, 255), StudyCueLabel(cue).c_str());
   }
   const float now = x_of(m.picture.machine_time);
   draw->AddLine(ImVec2(now, at.y - 1), ImVec2(now, at.y + 17), IM_COL32(255, 255, 255, 255), 2.0f);
@@ -118,7 +116,8 @@ void DrawPattern(const StudyMusic& music) {
     if (row == music.row) ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg0, IM_COL32(60, 80, 130, 255));
     ImGui::TableNextColumn();
     if (row < 0 || row >= 64) continue;
-    ImGui::TextDisabled("%02d", row);
+    if (row == music.row) ImGui::Text("%02d", row);
+    else ImGui::TextDisabled("%02d", row);
     for (int c = 0; c < music.channels; ++c) {
       ImGui::TableNextColumn();
       const std::string text = StudyCellText(music.cells[r * music.channels + c]);
@@ -146,12 +145,15 @@ void DrawPalette(const StudyPicture& p) {
 }
 
 // The frame on the screen, scan-out time across: the lines shown, the blanking
-// and the retrace behind, each kind of access a row, the timer's ticks.
+// and the retrace behind, each kind of access a row, then the moments the show
+// began to wait and drew, and the timer's ticks.
 void DrawFrameEvents(const StudyFrame& f) {
-  static constexpr const char* kRows[] = {"DAC index", "DAC data", "status", "CRTC", "other", "tick"};
-  static constexpr ImU32 kColours[] = {IM_COL32(255, 210, 90, 255), IM_COL32(255, 140, 60, 255),
+  static constexpr const char* kRows[] = {"DAC index", "DAC data", "status", "CRTC", "other", "waits", "draws", "tick"};
+  static constexpr ImU32 kColours[] = {IM_COL32(255, 210, 90, 255),  IM_COL32(255, 140, 60, 255),
                                        IM_COL32(110, 170, 255, 255), IM_COL32(120, 220, 140, 255),
-                                       IM_COL32(190, 190, 190, 255), IM_COL32(255, 90, 90, 255)};
+                                       IM_COL32(190, 190, 190, 255), IM_COL32(150, 150, 170, 255),
+                                       IM_COL32(230, 120, 255, 255), IM_COL32(255, 90, 90, 255)};
+  constexpr int kRowCount = 8;
   if (!f.known) {
     ImGui::TextDisabled("the frame's events come with the next frame");
     return;
@@ -166,32 +168,36 @@ void DrawFrameEvents(const StudyFrame& f) {
   auto column_of = [&](pc::MachineNs t) { return std::clamp(static_cast<int>((t - f.begin) / span * columns), 0, columns - 1); };
   const float shown0 = left + width * static_cast<float>(kStudyShownFrom);
   const float shown1 = left + width * static_cast<float>(kStudyShownTo);
-  const float bottom = at.y + kRow * 6;
+  const float bottom = at.y + kRow * kRowCount;
   draw->AddRectFilled(ImVec2(left, at.y), ImVec2(left + width, bottom), IM_COL32(30, 30, 36, 255));
   draw->AddRectFilled(ImVec2(shown0, at.y), ImVec2(shown1, bottom), IM_COL32(44, 48, 58, 255));
+  for (int k = 0; k < kRowCount; ++k) draw->AddText(ImVec2(at.x, at.y + k * kRow), kColours[k], kRows[k]);
   const std::vector<StudyColumn> counts = StudyColumns(f, columns);
   StudyColumn totals{};
-  for (const StudyColumn& c : counts) {
-    for (int k = 0; k < kStudyAccessKinds; ++k) totals[k] += c[k];
-  }
-  for (int k = 0; k < kStudyAccessKinds; ++k) {
-    const float y = at.y + k * kRow;
-    draw->AddText(ImVec2(at.x, y), kColours[k], kRows[k]);
-    for (int c = 0; c < columns; ++c) {
+  for (int c = 0; c < columns; ++c) {
+    for (int k = 0; k < kStudyAccessKinds; ++k) {
+      totals[k] += counts[c][k];
       if (counts[c][k] == 0) continue;
+      const float y = at.y + k * kRow;
       draw->AddRectFilled(ImVec2(left + c, y + 2), ImVec2(left + c + 1, y + kRow - 2), kColours[k]);
     }
   }
-  const float tick_y = at.y + 5 * kRow;
-  draw->AddText(ImVec2(at.x, tick_y), kColours[5], kRows[5]);
-  for (pc::MachineNs t : f.ticks) {
-    const float x = left + column_of(t);
-    draw->AddRectFilled(ImVec2(x - 1, tick_y + 2), ImVec2(x + 1, tick_y + kRow - 2), kColours[5]);
-  }
-  ImGui::Dummy(ImVec2(label + width, kRow * 6 + 2));
-  ImGui::TextDisabled("frame %lld: %d DAC index, %d DAC data, %d status, %d CRTC, %d other%s",
-                      static_cast<long long>(f.number - 1), totals[0], totals[1], totals[2], totals[3], totals[4],
-                      f.dropped ? " (more not kept)" : "");
+  auto marks = [&](const std::vector<pc::MachineNs>& times, int row) {
+    const float y = at.y + row * kRow;
+    for (pc::MachineNs t : times) {
+      const float x = left + column_of(t);
+      draw->AddRectFilled(ImVec2(x - 1, y + 2), ImVec2(x + 1, y + kRow - 2), kColours[row]);
+    }
+  };
+  marks(f.waits, kStudyAccessKinds);
+  marks(f.draws, kStudyAccessKinds + 1);
+  marks(f.ticks, kStudyAccessKinds + 2);
+  ImGui::Dummy(ImVec2(label + width, kRow * kRowCount + 2));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextWrapped("frame %lld: %d DAC index, %d DAC data, %d status, %d CRTC, %d other; %zu waits, %zu after drawing%s",
+                     static_cast<long long>(f.number - 1), totals[0], totals[1], totals[2], totals[3], totals[4],
+                     f.waits.size(), f.draws.size(), f.dropped ? " (more not kept)" : "");
+  ImGui::PopStyleColor();
 }
 
 void UploadPicture(int i, const show::WorkingsPicture& p, const std::array<uint8_t, 768>& dac) {

@@ -57,7 +57,7 @@ std::string Music(const StudyMusic& m) {
          ",\"firstRow\":" + number(m.first_row) + ",\"rows\":" + rows + ",\"levels\":" + Array(levels, number) +
          ",\"samples\":" + Array(samples, Quoted) + ",\"cues\":" + Array(m.cues, [](const StudyCue& c) {
            return "{\"position\":" + std::to_string(c.position) + ",\"row\":" + std::to_string(c.row) +
-                  ",\"at\":" + (c.at == pc::kNever ? std::string("null") : Number(c.at / 1e9)) + "}";
+                  ",\"label\":" + Quoted(StudyCueLabel(c)) + ",\"at\":" + (c.at == pc::kNever ? std::string("null") : Number(c.at / 1e9)) + "}";
          }) + "}";
 }
 
@@ -86,11 +86,13 @@ std::string Frame(const StudyFrame& f) {
   }
   kinds += "]";
   const double span = static_cast<double>(f.end - f.begin);
+  auto across = [&](const std::vector<pc::MachineNs>& times) {
+    return Array(times, [&](pc::MachineNs t) { return Number((t - f.begin) / span); });
+  };
   return "{\"known\":" + std::string(f.known ? "true" : "false") + ",\"number\":" + std::to_string(f.number - 1) +
          ",\"columns\":" + std::to_string(kStudyMessageColumns) + ",\"kinds\":" + kinds + ",\"dropped\":" +
-         std::to_string(f.dropped) + ",\"ticks\":" + Array(f.ticks, [&](pc::MachineNs t) {
-           return Number((t - f.begin) / span);
-         }) + ",\"shown\":[" + Number(kStudyShownFrom) + "," + Number(kStudyShownTo) + "]}";
+         std::to_string(f.dropped) + ",\"ticks\":" + across(f.ticks) + ",\"waits\":" + across(f.waits) +
+         ",\"draws\":" + across(f.draws) + ",\"shown\":[" + Number(kStudyShownFrom) + "," + Number(kStudyShownTo) + "]}";
 }
 
 std::string Workings(const std::vector<StudyWorking>& workings) {

@@ -14,7 +14,9 @@
   const relayout = () => window.dispatchEvent(new Event('resize'));
   const KINDS = [['DAC index', '#ffd25a'], ['DAC data', '#ff8c3c'], ['status', '#6eaaff'], ['CRTC', '#78dc8c'],
                  ['other', '#bebebe']];
-  const TICK = '#ff5a5a';
+  // Marks at moments: when the show began to wait, the waits after it drew, the timer's ticks.
+  const MARKS = [['waits', '#9696aa', 'waits'], ['draws', '#e678ff', 'draws'], ['tick', '#ff5a5a', 'ticks']];
+  const ROWS = KINDS.length + MARKS.length;
   let open = false;
   let timer = 0;
   let due = null;  // the latest message not yet shown: {data, pixels, at}
@@ -41,7 +43,7 @@
   const events = el('div', 'study-events', machine);
   const eventCanvas = el('canvas', 'study-event-canvas', events);
   eventCanvas.width = 400;
-  eventCanvas.height = 6 * 14;
+  eventCanvas.height = ROWS * 14;
   const eventText = el('div', 'study-note', events);
   const workings = el('div', 'study-workings', panel);
   let workingCanvases = [];
@@ -89,7 +91,7 @@
       c.lineTo(x + 4, 26);
       c.lineTo(x, 17);
       c.fill();
-      c.fillText(`${cue.position}:${String(cue.row).padStart(2, '0')}`, x + 5, 19);
+      c.fillText(cue.label, x + 5, 19);
     }
     c.fillStyle = '#fff';
     c.fillRect(w * Math.min(1, p.machineTime / length) - 1, 0, 2, 17);
@@ -143,9 +145,9 @@
       return;
     }
     c.fillStyle = '#1e1e24';
-    c.fillRect(label, 0, width, 6 * row);
+    c.fillRect(label, 0, width, ROWS * row);
     c.fillStyle = '#2c303a';
-    c.fillRect(label + width * f.shown[0], 0, width * (f.shown[1] - f.shown[0]), 6 * row);
+    c.fillRect(label + width * f.shown[0], 0, width * (f.shown[1] - f.shown[0]), ROWS * row);
     c.font = '11px monospace';
     c.textBaseline = 'top';
     const totals = [];
@@ -160,10 +162,14 @@
       }
       totals.push(`${total} ${name}`);
     });
-    c.fillStyle = TICK;
-    c.fillText('tick', 0, 5 * row + 1);
-    for (const t of f.ticks) c.fillRect(label + width * t - 1, 5 * row + 2, 2, row - 4);
-    eventText.textContent = `frame ${f.number}: ${totals.join(', ')}${f.dropped ? ' (more not kept)' : ''}`;
+    MARKS.forEach(([name, colour, key], i) => {
+      const y = (KINDS.length + i) * row;
+      c.fillStyle = colour;
+      c.fillText(name, 0, y + 1);
+      for (const t of f[key]) c.fillRect(label + width * t - 1, y + 2, 2, row - 4);
+    });
+    eventText.textContent = `frame ${f.number}: ${totals.join(', ')}; ${f.waits.length} waits, ${f.draws.length} after drawing` +
+      (f.dropped ? ' (more not kept)' : '');
   }
 
   function drawWorkings(list, pixels, dac) {
