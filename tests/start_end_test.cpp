@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -106,6 +107,23 @@ TEST(StartEnd, AfterTheStartTheRunIsTheStraightRuns) {
   EXPECT_NE(got.back().find("\"event\":\"exit\",\"code\":0"), std::string::npos) << got.back();
   got.pop_back();
   EXPECT_EQ(got, expected);
+}
+
+// A scene's name is checked against the show's scenes while the command line is
+// read: refused before anything runs or is made.
+TEST(StartEnd, AnUnknownSceneIsRefusedBeforeAnyRun) {
+  test::DataDir dir;
+  for (const char* option : {"--start", "--end"}) {
+    const std::string trace = dir.File("refused.json");
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + option + " nosuch --trace " + trace);
+    EXPECT_EQ(r.exit_code, 64) << option;
+    EXPECT_NE(r.err.find(std::string(option) + ": 'nosuch' is not a time (100, 1:40.5, m100.19) or a scene's name "
+                                                "(title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(trace)) << option << ": a trace was begun";
+    EXPECT_EQ(r.out, "") << option << ": the show began";
+  }
 }
 
 TEST(StartEnd, BadValuesAreUsageErrors) {

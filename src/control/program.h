@@ -1,6 +1,14 @@
 #pragma once
 
+#include <array>
+
 namespace show {
+
+// The scene procedures in the order the program calls them, by the names the
+// trace gives them. Known without a run: the command line checks --start and
+// --end against them (a test holds them to what a run meets).
+inline constexpr std::array<const char*, 9> kSceneProcedures = {
+    "RunTitle", "RunPlane", "RunMirror", "RunZoom", "RunGreetings", "RunVoxel", "RunWarp", "RunCredits", "RunFinale"};
 
 // The program entry: the whole show as one straight sequence of steps.
 void ProgramEntry();
