@@ -11,6 +11,7 @@
 #include "host/core/defaults.h"
 #include "host/core/record_format.h"
 #include "host/shared/keys.h"
+#include "host/shared/printable.h"
 
 namespace {
 
@@ -459,7 +460,9 @@ const char* FullUsageText() {
   return usage.c_str();
 }
 
-bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+namespace {
+
+bool Parse(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     const OptionRow* row = FindOption(arg);
@@ -490,4 +493,21 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     return false;
   }
   return true;
+}
+
+// A message quotes what was typed: its control characters escaped, and a value of
+// many kilobytes cut to its ends.
+std::string Said(const std::string& message) {
+  constexpr size_t kLongest = 300, kHead = 200, kTail = 80;
+  const std::string shown = Printable(message);
+  if (shown.size() <= kLongest) return shown;
+  return shown.substr(0, kHead) + "..." + shown.substr(shown.size() - kTail);
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  if (Parse(argc, argv, o, error)) return true;
+  *error = Said(*error);
+  return false;
 }

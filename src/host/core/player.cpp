@@ -55,6 +55,19 @@ void SetPaused(bool paused) {
   if (player.hooks.paused) player.hooks.paused(paused);
 }
 
+// On by step; a step past the end lands on the run's last display frame, paused
+// there as a player stops at the end, instead of ending the run.
+void SeekOn(pc::MachineNs step) {
+  const pc::MachineNs last = FrameStartAtOrBefore(EndOfRun() - 1);
+  const pc::MachineNs to = Position() + step;
+  if (to < last) {
+    SeekTo(to);
+    return;
+  }
+  SetPaused(true);
+  if (Position() != last) SeekTo(last);
+}
+
 }  // namespace
 
 void StartPlayer(bool recording, const PlayerHooks& hooks) {
@@ -81,13 +94,13 @@ void PlayerPress(PlayerKey key, pc::MachineNs wall) {
       SeekTo(Position() - kShortSeekNs);
       break;
     case PlayerKey::kForward:
-      SeekTo(Position() + kShortSeekNs);
+      SeekOn(kShortSeekNs);
       break;
     case PlayerKey::kBackLong:
       SeekTo(Position() - kLongSeekNs);
       break;
     case PlayerKey::kForwardLong:
-      SeekTo(Position() + kLongSeekNs);
+      SeekOn(kLongSeekNs);
       break;
     case PlayerKey::kPreviousScene:
     case PlayerKey::kNextScene:

@@ -267,8 +267,9 @@ pc::HostHooks MachineHooks() {
   h.display.frame = [] {
     if (Live()) {
       if (seek.host.display.frame) seek.host.display.frame();
-    } else if (seek.phase == Phase::kPreRun && seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) {
-      seek.run_start = pc::Now();
+    } else if (seek.phase == Phase::kPreRun) {
+      if (seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) seek.run_start = pc::Now();
+      if (seek.options.pre_run_frame) seek.options.pre_run_frame();
     }
   };
   // Samples rendered going forward still reach the recorder, which keeps those of its span.
@@ -345,8 +346,14 @@ pc::HostHooks MachineHooks() {
   return h;
 }
 
-void PowerOn(const pc::HostHooks& hooks, pc::MachineNs keys_before) {
-  pc::PowerOn(seek.program.config, hooks);
+// The run's first power-on reads the data files from the host; every later one (a
+// seek back, the pre-run and the way back from it) has the disk as the run found it.
+void PowerOn(const pc::HostHooks& hooks, pc::MachineNs keys_before, bool first = false) {
+  if (first) {
+    pc::PowerOn(seek.program.config, hooks);
+  } else {
+    pc::PowerOnAgain(seek.program.config, hooks);
+  }
   RewindTerminalKeys();
   RewindScreenshots();
   ScheduleJournaledKeys(keys_before);
@@ -381,7 +388,7 @@ int RunSeekable(const SeekProgram& program, const SeekOptions& options, const Se
   seek.pre_run_done = !(options.learn_run || options.start || options.end);
   ResetShowClock();
   const pc::HostHooks hooks = MachineHooks();
-  PowerOn(hooks, pc::kNever);
+  PowerOn(hooks, pc::kNever, true);
   if (seek.pre_run_done && options.checked) options.checked();
   for (;;) {
     const int exit_code = pc::RunProgram(seek.program.entry);

@@ -1,7 +1,8 @@
 // The page's host: the same machine and show as the native hosts, in a browser.
 //
-// The page (page.js) calls moltra_run, which plays the show once and returns its
-// exit code. The show's waiting loops reach the host's pace hook, which sleeps:
+// The page (page/main.js) gives the command line with moltra_argument and calls
+// moltra_run, which plays the show once and returns its exit code. The show's
+// waiting loops reach the host's pace hook, which sleeps:
 // Asyncify unwinds the WebAssembly stack and gives the browser its event loop back
 // until the page's clock (performance.now()) reaches the machine time due, or the
 // page has input. What the page sends (keys, the player's controls, stop) waits in a
@@ -28,6 +29,7 @@
 #include "host/shared/keys.h"
 #include "host/shared/scan_change.h"
 #include "host/shared/text_screen_ansi.h"
+#include "host/web/storyboard.h"
 #include "page_messages.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
@@ -376,6 +378,9 @@ SeekHostHooks PageSeekHooks() {
   return hooks;
 }
 
+// The command line moltra_argument gathers for the next run.
+std::vector<std::string> web_arguments;
+
 }  // namespace
 
 // The page's clock as the hosts' wall clock (host/core/wall_clock.h).
@@ -399,17 +404,16 @@ EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paus
   }
 }
 
-// Plays the show with a command line of the shared options (one a line); returns the
-// exit code, or 64 with the message on the page's console for a bad option.
-EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
+// The next run's command line, one argument a call, each as it stands (a value
+// with a newline in it, or an empty one, is one argument the options refuse).
+EMSCRIPTEN_KEEPALIVE void moltra_argument(const char* word) { web_arguments.emplace_back(word); }
+
+// Plays the show with the arguments given (the shared options); returns the exit
+// code, or 64 with the message on the page's console for a bad option.
+EMSCRIPTEN_KEEPALIVE int moltra_run() {
   std::vector<std::string> words{"moltra"};
-  const std::string rest = command_line;
-  for (size_t start = 0; start < rest.size();) {
-    size_t end = rest.find('\n', start);
-    if (end == std::string::npos) end = rest.size();
-    if (end > start) words.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
+  words.insert(words.end(), web_arguments.begin(), web_arguments.end());
+  web_arguments.clear();
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   RunDescription run;
@@ -433,6 +437,8 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
     parts->around = PageSeekHooks();
     // The timeline and the scene jumps; the fast mode (tests) has no use for them.
     parts->learn_run = !web.fast;
+    parts->pre_run_frame = StoryboardFrame;
+    ResetStoryboard();
     TellState();
     return std::nullopt;
   };

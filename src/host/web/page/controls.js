@@ -12,6 +12,7 @@
   let timeline = [];  // [{name, begin, end}] in show seconds
   M.scenesKnown = () => timeline.length > 0;
   M.showLength = () => (timeline.length ? timeline[timeline.length - 1].end : 0);
+  page.scrubLength = M.showLength;
   M.sceneAt = (t) => {
     let name = '';
     for (const s of timeline) if (s.begin <= t) name = s.name;
@@ -157,7 +158,8 @@
     const r = bar.getBoundingClientRect();
     const w = scrub.offsetWidth;
     scrub.style.transform = `translateX(${Math.round(Math.max(0, Math.min(r.width - w, e.clientX - r.left - w / 2)))}px)`;
-    page.scrub = {t, scene, second: picture ? Math.floor(t) : -1, at: performance.now()};
+    // How long after the pointer moved the picture was there (the browser shows it at its next refresh).
+    page.scrub = {t, scene, second: picture ? Math.floor(t) : -1, latencyMs: performance.now() - e.timeStamp};
     if (dragging) {
       const x = Math.round(timelineWidth * t / M.showLength());
       $('cursor').style.transform = `translateX(${x}px)`;
