@@ -72,6 +72,8 @@
     switch (e.code) {
       case 'Space': if (!e.repeat) M.player(PLAYER.pause); return true;
       case 'Period': M.player(PLAYER.step); return true;
+      case 'Comma': M.player(PLAYER.stepBack); return true;
+      case 'KeyI': if (!e.repeat) M.study.toggle(); return true;
       case 'ArrowLeft': M.player(e.shiftKey ? PLAYER.backLong : PLAYER.back); return true;
       case 'ArrowRight': M.player(e.shiftKey ? PLAYER.forwardLong : PLAYER.forward); return true;
       case 'PageUp': M.player(PLAYER.previousScene); return true;
