@@ -38,7 +38,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 
-// The page's side, in page.js (Module.host).
+// The page's side, in page/main.js (Module.host).
 EM_JS(double, JsNowMs, (), { return performance.now(); });
 EM_JS(int, JsNextInput, (char* name, int name_size, double* value), {
   return Module.host.nextInput(name, name_size, value);
