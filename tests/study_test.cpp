@@ -68,6 +68,7 @@ struct ShowRun {
   std::vector<Moment> moments;
   std::vector<FadeFrame> fades;  // frames whose DAC changed, with the view's events
   std::vector<std::string> scenes_seen;
+  std::vector<std::string> workings_drawn;  // "scene: name" of each working seen with a pixel lit
   // Display frames seen from the one before: whether video memory changed, whether the
   // view marked a draw in the frame; and how many it marked waits in.
   int frames = 0, frames_drawn = 0, frames_marked = 0, frames_waiting = 0;
@@ -92,6 +93,16 @@ void OnDisplayFrame() {
     const StudyModel& m = GatherStudy();
     if (std::find(run->scenes_seen.begin(), run->scenes_seen.end(), m.picture.scene) == run->scenes_seen.end()) {
       run->scenes_seen.push_back(m.picture.scene);
+    }
+    // Every 16th frame (a 64 KiB look each), each picture of the scene's workings.
+    for (const StudyWorking& w : m.workings) {
+      if (pc::RetracesBy(now) % 16 != 0) break;
+      const std::string name = m.picture.scene + ": " + w.name;
+      const show::WorkingsPicture& p = *w.picture;
+      if (std::find(run->workings_drawn.begin(), run->workings_drawn.end(), name) != run->workings_drawn.end()) continue;
+      if (std::any_of(p.pixels.begin(), p.pixels.begin() + p.width * p.height, [](uint8_t v) { return v != 0; })) {
+        run->workings_drawn.push_back(name);
+      }
     }
     if (dac_changed && m.frame.known && run->fades.size() < 400) {
       run->fades.push_back(FadeFrame{last_dac, vga.dac, m.frame.accesses, now, last_index, last_phase});
@@ -381,6 +392,13 @@ TEST_F(StudyTest, EachSceneWithWorkingsShowsThem) {
     EXPECT_NE(std::find(open_->scenes_seen.begin(), open_->scenes_seen.end(), scene), open_->scenes_seen.end())
         << scene;
   }
+  // Each entry of the table shows something in its scene, and the scenes without one nothing.
+  for (const show::SceneWorking& w : show::SceneWorkings()) {
+    const std::string name = std::string(w.scene) + ": " + std::string(w.name);
+    EXPECT_NE(std::find(open_->workings_drawn.begin(), open_->workings_drawn.end(), name), open_->workings_drawn.end())
+        << name << " is blank all through its scene";
+  }
+  EXPECT_EQ(open_->workings_drawn.size(), show::SceneWorkings().size());
 }
 
 }  // namespace

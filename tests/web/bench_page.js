@@ -1,6 +1,7 @@
 // Benchmarks of the page in headless Chromium (scripts/bench-web): the whole show
 // unpaced (the fast mode), and the processor time of all Chromium's processes while
-// the page plays in real time at 960x720, and then while it is paused.
+// the page plays in real time at 960x720, and then while it is paused; then again
+// playing with the study view open beside the same 960x720 picture.
 //   node bench_page.js WEB_BUILD [SECONDS]
 'use strict';
 const fs = require('fs');
@@ -41,6 +42,19 @@ function treeTicks(root) {
 // Processor time as a share of one core over a stretch of wall time.
 const percentOfCore = (ticks, wallSeconds) => (100 * ticks / TICKS / wallSeconds).toFixed(1);
 
+// The page playing in real time from 20 s: what it costs over `seconds`.
+async function playFor(b, server, query) {
+  await b.goto(`${server.url}index.html?seed=1&timeofday=12:00:00&autoplay&start=20${query}`);
+  await b.waitFor(`moltraPage.state === 'playing'`, 20000);
+  await new Promise((r) => setTimeout(r, 2000));
+  const ticks0 = treeTicks(b.pid), frames0 = await b.eval('moltraPage.frames'), t0 = Date.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const ticks1 = treeTicks(b.pid), frames1 = await b.eval('moltraPage.frames'), t1 = Date.now();
+  const wall = (t1 - t0) / 1000;
+  return `${wall.toFixed(1)} s: ${percentOfCore(ticks1 - ticks0, wall)}% of one core over all Chromium's ` +
+         `processes; ${((frames1 - frames0) / wall).toFixed(1)} frames drawn a second`;
+}
+
 (async () => {
   const server = await serve(webDir);
   const b = await Browser.launch({width: 960, height: 720});
@@ -55,16 +69,8 @@ const percentOfCore = (ticks, wallSeconds) => (100 * ticks / TICKS / wallSeconds
     }
     console.log(`fast mode, the whole show unpaced: best ${Math.min(...runs).toFixed(2)} s of ${runs.map((r) => r.toFixed(2)).join(', ')}`);
 
-    await b.goto(`${server.url}index.html?seed=1&timeofday=12:00:00&autoplay&start=20`);
-    await b.waitFor(`moltraPage.state === 'playing'`, 20000);
-    await new Promise((r) => setTimeout(r, 2000));
-    const ticks0 = treeTicks(b.pid), frames0 = await b.eval('moltraPage.frames'), t0 = Date.now();
-    await new Promise((r) => setTimeout(r, seconds * 1000));
-    const ticks1 = treeTicks(b.pid), frames1 = await b.eval('moltraPage.frames'), t1 = Date.now();
-    const wall = (t1 - t0) / 1000;
-    console.log(`real time at 960x720 from 20 s for ${wall.toFixed(1)} s: ${percentOfCore(ticks1 - ticks0, wall)}% ` +
-                `of one core over all Chromium's processes; ${((frames1 - frames0) / wall).toFixed(1)} frames drawn a second`);
-
+    const closed = await playFor(b, server, '');
+    console.log(`real time at 960x720 from 20 s for ${closed}`);
     await b.key('Space');
     await b.waitFor(`moltraPage.state === 'paused' && moltraPage.soundState() === 'suspended'`, 5000);
     const paused0 = treeTicks(b.pid), p0 = Date.now();
@@ -73,6 +79,13 @@ const percentOfCore = (ticks, wallSeconds) => (100 * ticks / TICKS / wallSeconds
     console.log(`paused for ${pausedWall.toFixed(1)} s: ${percentOfCore(treeTicks(b.pid) - paused0, pausedWall)}% of one core`);
   } finally {
     await b.close();
+  }
+  // The picture's box stays 960x720 (the view takes 680 pixels beside it).
+  const inside = await Browser.launch({width: 960 + 680, height: 720});
+  try {
+    console.log(`with the study view open, real time from 20 s for ${await playFor(inside, server, '&inside=1')}`);
+  } finally {
+    await inside.close();
     server.close();
   }
 })().catch((e) => {

@@ -257,6 +257,43 @@ async function main() {
     check(true, 'Space plays on, with sound');
     noProblems('the links and seeks');
 
+    // The study view: opened by a link, in step with the frame on the screen (a step
+    // back shows the frame before), closed by I and opened again by its button; its
+    // palette is the DAC it was sent, its marked row the row it was sent.
+    await b.goto(`${server.url}index.html?${RUN}&start=60&pause&autoplay&inside=1`);
+    await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0 && moltraPage.study.last`, 30000,
+                    'the study view by a link');
+    const studied = () => b.eval(`(() => {
+      const s = moltraPage.study.last, d = s.picture.dac;
+      const px = document.querySelector('.study-palette').getContext('2d').getImageData(0, 0, 16, 16).data;
+      let palette = true;
+      for (let i = 0; i < 768; ++i) palette &&= px[4 * Math.floor(i / 3) + i % 3] === ((d[i] << 2) | (d[i] >> 4));
+      const marked = document.querySelector('.study-pattern tr.now td.study-row');
+      return {scene: s.picture.scene, frame: s.frame.number, known: s.frame.known, row: s.music.row,
+              marked: marked ? Number(marked.textContent) : -1, palette, workings: s.workings.map((w) => w.name),
+              open: !document.getElementById('study').hidden && document.body.classList.contains('inside'),
+              pressed: document.getElementById('inside').getAttribute('aria-pressed')};
+    })()`);
+    const inView = await studied();
+    check(inView.open && inView.pressed === 'true' && inView.scene === 'zoom' && inView.known && inView.palette &&
+          inView.marked === inView.row && inView.workings.length === 1,
+          `inside=1 opens the study view on the zoom, its palette the DAC, its row marked: ${JSON.stringify(inView)}`);
+    await b.eval(`document.getElementById('screen').focus()`);
+    await b.key('Comma');
+    await b.waitFor(`moltraPage.state === 'paused' && moltraPage.study.last.frame.number === ${inView.frame - 1}`, 30000,
+                    'the view after a step back');
+    check((await studied()).palette, ', steps a frame back and the view follows it');
+    await b.key('KeyI');
+    await b.waitFor(`document.getElementById('study').hidden && !document.body.classList.contains('inside')`, 5000,
+                    'I closes the study view');
+    await b.eval('moltraPage.study.last = null');
+    await b.click('#inside');
+    await b.waitFor(`moltraPage.study.last && !document.getElementById('study').hidden`, 10000, 'its button opens it again');
+    const reopened = await studied();
+    check(reopened.pressed === 'true' && reopened.frame === inView.frame - 1 && reopened.palette,
+          `I closes the view and its button opens it again where the show stands: ${JSON.stringify(reopened)}`);
+    noProblems('the study view');
+
     // Scrubbing: a drag along the timeline shows, under the pointer, the time, the scene
     // and the storyboard's picture of each second passed, made from that second's frame;
     // the exact seek on release.

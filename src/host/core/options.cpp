@@ -405,9 +405,10 @@ std::string MakeUsage(bool full) {
   if (!full) {
     text +=
         "\n"
-        "Keys in the window: Space pause, . next frame, Left and Right 5 s (Shift: 30 s),\n"
-        "Page Up and Page Down a scene, Home the start, End the last second, M mute,\n"
-        "F11 or Alt+Enter full screen, F12 save the picture, Esc end.\n"
+        "Keys in the window: Space pause, . and , a frame on and back, I the study view,\n"
+        "Left and Right 5 s (Shift: 30 s), Page Up and Page Down a scene, Home the start,\n"
+        "End the last second, M mute, F11 or Alt+Enter full screen, F12 save the\n"
+        "picture, Esc end.\n"
         "\n"
         "Exit status: 0 at the show's end or Esc, 64 for a bad command line. The whole\n"
         "story (the other codes, the set-up screens, --keys): moltra --help-all, or\n"
