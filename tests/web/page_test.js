@@ -2,11 +2,12 @@
 // serving the site folder, as a visitor meets it: no console error, no failed request;
 // one click plays with sound; the set-up screens done by clicks alone and by keys;
 // every control reached with Tab and pressed with Enter; "?" lists the keys; Esc ends
-// the show and the end offers to watch again; the canvas at chosen machine times,
-// reached by a link and by seeking back, equals the native --screenshot of the start of
-// that time's display frame, where a seek lands, pixel for pixel (320x200, before
-// scaling), and so in show time however long the set-up screens took; the whole show in the fast mode. In Chromium besides: a server that sends
-// .wasm with another type, taps on a touch screen, and a page that is not secure.
+// the show and the end offers to watch again; the canvas at chosen show times, reached
+// by a link and by seeking back, equals the native --screenshot of the start of that
+// time's display frame, where a seek lands, pixel for pixel (320x200, before scaling),
+// however long the set-up screens took; the whole show in the fast mode. In Chromium
+// besides: a server that sends .wasm with another type, taps on a touch screen, and a
+// page that is not secure.
 //   node page_test.js ENGINE WEB_SITE NATIVE_BUILD
 'use strict';
 const {execFileSync} = require('child_process');
