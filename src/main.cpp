@@ -15,6 +15,7 @@
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
 #include "host/terminal/terminal.h"
+#include "host/shared/printable.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
           {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,
            [] { return RunKnown() ? RunEnd() : pc::kNever; }},
           &parts->hooks.display, &parts->hooks.sound, &error)) {
-    std::cerr << "moltra: " << error << '\n';
+    std::cerr << "moltra: " << Printable(error) << '\n';
     fail(1);
     return 1;
   }
@@ -74,7 +75,7 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
     std::string error;
     // A recording that could not be written fails the run.
     if (!recorder::FinishRecorder(exit_code, &error)) {
-      std::cerr << "moltra: " << error << '\n';
+      std::cerr << "moltra: " << Printable(error) << '\n';
       if (exit_code == 0) exit_code = 1;
     }
     return FinishSession(exit_code);

@@ -125,6 +125,19 @@ TEST(HostileFiles, APipeInPlaceOfAFileIsRefusedAtOnce) {
   }
 }
 
+// A link that loops in place of moltra.dat is there, as a folder is, and refused: access
+// denied (DOS error 5), not "no moltra.dat".
+TEST(HostileFiles, ALinkThatLoopsIsAccessDenied) {
+  test::DataDir dir;
+  fs::remove(dir.File(kDataFileName));
+  fs::create_symlink("loop.b", dir.File("loop.a"));
+  fs::create_symlink("loop.a", dir.File("loop.b"));
+  fs::create_symlink("loop.a", dir.File(kDataFileName));
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(r.out, "\nRuntime error 005 at FontChunk of moltra.dat (9975 bytes at offset 0).\n");
+}
+
 // ---- The remembered sound set-up: read only from a regular file of a settings file's
 // size, never waited on, never read without end; what is shown of it is escaped.
 
