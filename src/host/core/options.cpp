@@ -195,6 +195,11 @@ const std::array kOptions = {
               .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
     OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
               .set_flag = [](Options* o) { o->fullscreen = true; }},
+    OptionRow{.name = "--inside", .help = "open the study view beside the picture (I toggles it)",
+              .more = "The music as a tracker shows it, the palette, the machine's port accesses in the "
+                      "frame on the screen and the scene's own buffers, in step with the show; it changes "
+                      "nothing the show computes, shows or sounds.",
+              .set_flag = [](Options* o) { o->inside = true; }},
     OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered sound",
               .more = "The sound confirmed last time, or the detected one; as with --record, or without "
                       "a terminal.",
@@ -412,7 +417,8 @@ std::string MakeUsage(bool full) {
       "\n"
       "Keys in the window (the emulated PC never sees them):\n"
       "  Space                    pause, or go on\n"
-      "  .                        while paused: the next display frame\n"
+      "  .  ,                     while paused: the next display frame, the one before\n"
+      "  I                        the study view: music, palette, machine, scene\n"
       "  Left, Right              5 s back, 5 s on (with Shift: 30 s)\n"
       "  Page Up, Page Down       this scene's start (or the one before), the next's\n"
       "  Home, End                the start of the show; its last second\n"

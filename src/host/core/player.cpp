@@ -90,6 +90,10 @@ void PlayerPress(PlayerKey key, pc::MachineNs wall) {
     case PlayerKey::kStep:
       if (player.paused) StepFrame();
       break;
+    case PlayerKey::kStepBack:
+      // The frame on the screen began at or before now; the one before it ends there.
+      if (player.paused) SeekTo(std::max<pc::MachineNs>(0, FrameStartAtOrBefore(Position()) - 1));
+      break;
     case PlayerKey::kBack:
       SeekTo(Position() - kShortSeekNs);
       break;

@@ -126,6 +126,8 @@
   press('fwd', PLAYER.forward);
   press('prev', PLAYER.previousScene);
   press('next', PLAYER.nextScene);
+  press('frame-back', PLAYER.stepBack);
+  press('frame-on', PLAYER.step);
   // Playing or paused: the button's face and name, and the Media Session's state.
   M.showPlaying = (paused) => {
     const b = $('play');
@@ -215,6 +217,7 @@
     // seek to it lands.
     if (M.showing()) u.searchParams.set('start', (Math.ceil(M.currentTime() * 1000) / 1000).toFixed(3));
     if (page.state === 'paused') u.searchParams.set('pause', '');
+    if (M.study && M.study.open) u.searchParams.set('inside', '1');
     return u.toString().replace(/pause=(&|$)/, 'pause$1');
   };
   async function copyLink() {

@@ -106,6 +106,7 @@
     audioClose: () => M.closeAudio(),
     audioLatencyMs: () => M.audioLatencyMs(),
     scene: (...a) => M.addScene(...a),
+    study: (json, dueMs) => M.study.receive(json, dueMs, M.module.HEAPU8),
     showBegan(seconds) {
       page.showBegan = seconds;
     },
@@ -223,6 +224,7 @@
     page.state = setup ? 'setup' : 'seeking';
     page.showBegan = 0;
     const linked = hasStart && page.runs === 1;  // Watch again starts at the start
+    if (M.study.open) M.send(M.INPUT.studyView, '', 1);
     M.module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart && linked ? 1 : 0, linked ? setupParam : 0);
     const start = linked ? ['--start', startParam] : [];
     // The link's values go one by one, each an argument as it stands: the module's
