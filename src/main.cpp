@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <new>
 
 #include "host/cli/command_line.h"
 #include "host/cli/sound_settings.h"
@@ -14,8 +17,8 @@
 #include "host/headless/headless_host.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
-#include "host/terminal/terminal.h"
 #include "host/shared/printable.h"
+#include "host/terminal/terminal.h"
 
 namespace {
 
@@ -112,5 +115,13 @@ int main(int argc, char** argv) {
   run.config = MachineConfigFor(run.options, data_folder);
   run.start = StartParts;
   run.end = EndParts;
-  return RunShow(run);
+  try {
+    return RunShow(run);
+  } catch (const std::bad_alloc&) {
+    // The last net for memory that ran out where nothing else catches it: a message,
+    // the terminal given back, and 1, never an abort.
+    RestoreTerminal();
+    std::cerr << "\nmoltra: " << std::strerror(ENOMEM) << '\n';
+    return 1;
+  }
 }

@@ -1,5 +1,6 @@
 #include "kit/player.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,12 @@ int ReadModuleFile(const char* name, std::vector<uint8_t>* bytes) {
       pc::DosClose(open.value);
       return r.error;
     }
-    bytes->insert(bytes->end(), chunk, chunk + r.value);
+    try {
+      bytes->insert(bytes->end(), chunk, chunk + r.value);
+    } catch (const std::bad_alloc&) {
+      pc::DosClose(open.value);
+      ErrorStop("Not enough memory");
+    }
     if (r.value < sizeof chunk || bytes->size() > kMaxModuleBytes) break;
   }
   pc::DosClose(open.value);

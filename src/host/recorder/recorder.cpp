@@ -292,17 +292,8 @@ bool FinishRecorder(int exit_code, std::string* error) {
   rec->video_queue->Finish();
   rec->audio_queue->Finish();
   std::string close_error;
-  if (!rec->show_seen) {
-    // The run ended before the show began (a missing data file, the set-up screens
-    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
-    AbandonOutput(&rec->out);
-    DiscardOutput(&rec->file);
-    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
-    rec.reset();
-    return true;
-  }
   if (rec->failed) {
-    // A write failed (a full disk): the file is closed as it stands, with every
+    // A write failed (a full disk, memory): the file is closed as it stands, with every
     // fragment written whole before the failure, and kept under its partial name.
     AbandonOutput(&rec->out);
     struct stat written {};
@@ -315,6 +306,15 @@ bool FinishRecorder(int exit_code, std::string* error) {
     }
     rec.reset();
     return false;
+  }
+  if (!rec->show_seen) {
+    // The run ended before the show began (a missing data file, the set-up screens
+    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
+    AbandonOutput(&rec->out);
+    DiscardOutput(&rec->file);
+    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
+    rec.reset();
+    return true;
   }
   if (!Close(&close_error)) {
     KeepOutput(&rec->file);
