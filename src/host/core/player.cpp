@@ -127,7 +127,8 @@ std::string PlayerLine(pc::MachineNs wall) {
     const pc::MachineNs at = std::min(Position(), EndOfRun());
     const std::string scene = SceneAt(at);
     if (!scene.empty()) line += " - " + scene;
-    line += " - " + ClockText(ToShowTime(at)) + " / " + ClockText(ToShowTime(EndOfRun()));
+    // The total to the nearest tenth: --end 1:00 ends on the frame begun just before.
+    line += " - " + ClockText(ToShowTime(at)) + " / " + ClockText(ToShowTime(EndOfRun()) + kSecondNs / 20);
   }
   if (player.paused) line += " - paused";
   if (wall < player.flash_until) line += " - " + player.flash;

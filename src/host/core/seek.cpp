@@ -214,7 +214,9 @@ void PollLive() {
 
 void PollSeeking() {
   Pump();
-  if (seek.phase != Phase::kPreRun && pc::Now() >= seek.target) {
+  // Never inside the set-up screens: the live run's keys there are the terminal's,
+  // so a replay lands where the live run's pre-run began, after them.
+  if (seek.phase != Phase::kPreRun && pc::Now() >= seek.target && !seek.in_setup_screens) {
     const bool resume = seek.landing == Landing::kResume;
     Land();
     if (resume) GoOnAfterPreRun();
@@ -323,14 +325,13 @@ pc::HostHooks MachineHooks() {
     if (key) JournalTerminalKey(key);
     return key;
   };
+  // Live or not, the screens are known to be up (a replay must not land in them).
   h.text.terminal_begin = [] {
-    if (!Live()) return;
     seek.in_setup_screens = true;
-    if (seek.host.text.terminal_begin) seek.host.text.terminal_begin();
+    if (Live() && seek.host.text.terminal_begin) seek.host.text.terminal_begin();
   };
   h.text.terminal_end = [] {
-    if (!Live()) return;
-    if (seek.host.text.terminal_end) seek.host.text.terminal_end();
+    if (Live() && seek.host.text.terminal_end) seek.host.text.terminal_end();
     seek.in_setup_screens = false;
   };
   h.sound.preference = [](pc::SoundChoice* choice) {
