@@ -60,7 +60,7 @@ int ReadModuleFile(const char* name, std::vector<uint8_t>* bytes) {
       bytes->insert(bytes->end(), chunk, chunk + r.value);
     } catch (const std::bad_alloc&) {
       pc::DosClose(open.value);
-      ErrorStop("Not enough memory");
+      ErrorStop(kOutOfMemory);
     }
     if (r.value < sizeof chunk || bytes->size() > kMaxModuleBytes) break;
   }
