@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "host/core/defaults.h"
 #include "host/core/options.h"
+#include "host/core/record_format.h"
 
 namespace {
 
@@ -107,6 +109,22 @@ TEST(Options, EachOptionSetsWhatItNames) {
   EXPECT_EQ(n.record_fps, kNativeFps);
   EXPECT_EQ(n.record_width, 1920);
   EXPECT_EQ(n.record_height, 1080);
+}
+
+// The defaults the README gives are the code's (host/core/defaults.h): a figure
+// changed there and not in the README fails here.
+TEST(Options, TheReadmeGivesTheDefaultsTheCodeHas) {
+  const std::string readme = test::ReadFile(std::string(MOLTRA_TESTS_DIR) + "/../README.md");
+  const std::vector<std::string> sayings = {
+      "| F12 | save the picture as a " + SizeText(kWindowPictureSize) + " PNG",
+      "`.mp4` is " + SizeText(kDefaultMp4Size) + " at " + std::to_string(kDefaultMp4Fps),
+      "--scale 2 for a " + SizeText({2 * kWindowUnit.width, 2 * kWindowUnit.height}) + " window",
+  };
+  std::string flat = readme;
+  for (char& c : flat) {
+    if (c == '\n') c = ' ';
+  }
+  for (const std::string& saying : sayings) EXPECT_NE(flat.find(saying), std::string::npos) << saying;
 }
 
 }  // namespace
