@@ -109,7 +109,7 @@ Module* PlayerLoadModule(const char* file_name, const ModulePlayer* player, Inst
     }
     loaded = PlaybackLoad(bytes, &message);
   } catch (const std::bad_alloc&) {
-    message = "Not enough memory";
+    message = kOutOfMemory;
   }
   if (!loaded) ErrorStop(message);
   kit_state.module_loaded = true;
