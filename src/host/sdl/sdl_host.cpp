@@ -303,7 +303,9 @@ bool StartSdlHost(const Options& options, pc::PacingHooks* pacing, pc::DisplayHo
   }
   if (!initialised) {
     std::string why = SDL_GetError();
-    if (wayland_unreachable) why += std::string(why.empty() ? "" : "; ") + "XDG_RUNTIME_DIR, where Wayland's socket is, is not set";
+    if (wayland_unreachable) {
+      why += std::string(why.empty() ? "" : "; ") + "XDG_RUNTIME_DIR, where Wayland's socket is, is not set";
+    }
     *error = no_server(why);
     return false;
   }
