@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "host/core/defaults.h"
 #include "host/core/options.h"
+#include "host/core/record_format.h"
 
 namespace {
 
@@ -73,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--sound", ""}, "--sound: an output's name, or none"},
         BadLine{{"--keys", "esc"}, "--keys: 'esc' is not NAME@SECONDS"},
         BadLine{{"--keys", "esc@1,nokey@2"}, "--keys: unknown key 'nokey'"},
-        BadLine{{"--keys", "esc@1+x"}, "--keys: bad time in 'esc@1+x'"}));
+        BadLine{{"--keys", "esc@1+x"}, "--keys: bad time in 'esc@1+x'"},
+        BadLine{{"--data", ""}, "--data: '' names no folder (--data . is the current one)"},
+        // What was typed is quoted with its control characters escaped, a huge value cut.
+        BadLine{{"--seed", "1\n--end\x1b[2J"}, "--seed: '1\\x0A--end\\x1B[2J' is not a number from 0 to 4294967295"},
+        BadLine{{std::string(100000, 'x')}, "unknown option '" + std::string(184, 'x') + "..." + std::string(79, 'x') + "'"}));
 
 TEST(Options, EachOptionSetsWhatItNames) {
   Options o;
@@ -103,6 +109,22 @@ TEST(Options, EachOptionSetsWhatItNames) {
   EXPECT_EQ(n.record_fps, kNativeFps);
   EXPECT_EQ(n.record_width, 1920);
   EXPECT_EQ(n.record_height, 1080);
+}
+
+// The defaults the README gives are the code's (host/core/defaults.h): a figure
+// changed there and not in the README fails here.
+TEST(Options, TheReadmeGivesTheDefaultsTheCodeHas) {
+  const std::string readme = test::ReadFile(std::string(MOLTRA_TESTS_DIR) + "/../README.md");
+  const std::vector<std::string> sayings = {
+      "| F12 | save the picture as a " + SizeText(kWindowPictureSize) + " PNG",
+      "`.mp4` is " + SizeText(kDefaultMp4Size) + " at " + std::to_string(kDefaultMp4Fps),
+      "--scale 2 for a " + SizeText({2 * kWindowUnit.width, 2 * kWindowUnit.height}) + " window",
+  };
+  std::string flat = readme;
+  for (char& c : flat) {
+    if (c == '\n') c = ' ';
+  }
+  for (const std::string& saying : sayings) EXPECT_NE(flat.find(saying), std::string::npos) << saying;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/core/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -123,8 +124,12 @@ bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
 
 bool SetWhen(const char* option, std::optional<When>* out, const std::string& v, std::string* error) {
   When when;
-  if (!ParseWhen(v, &when)) {
-    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5, m100.19) or a scene's name (voxel)";
+  // The show's scenes are known before any run.
+  const bool known = ParseWhen(v, &when) && (when.scene.empty() || std::find(SceneNames().begin(), SceneNames().end(),
+                                                                              when.scene) != SceneNames().end());
+  if (!known) {
+    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5, m100.19) or a scene's name (" +
+             SceneNameList() + ")";
     return false;
   }
   *out = when;
@@ -267,7 +272,11 @@ const std::array kOptions = {
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m",
               .more = "Without it they are looked for beside the program, in ../share/moltra from it and "
                       "in the current folder.",
-              .set_text = [](Options* o, const std::string& v, std::string*) {
+              .set_text = [](Options* o, const std::string& v, std::string* error) {
+                if (v.empty()) {
+                  *error = "--data: '' names no folder (--data . is the current one)";
+                  return false;
+                }
                 o->data_folder = v;
                 return true;
               }},
