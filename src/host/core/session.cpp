@@ -17,7 +17,10 @@
 #include "host/core/wall_clock.h"
 #include "host/shared/png_writer.h"
 #include "host/shared/printable.h"
+#include "control/startup.h"
+#include "kit/playback.h"
 #include "pc/dos_exit.h"
+#include "pc/dos_file.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -177,6 +180,10 @@ bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* err
   host.text.console_line = [](std::string_view line) {
     WriteOut(line);
     WriteOut("\n");
+    // The kit's error line names no file; which module it read is said beside it.
+    if (line.starts_with(kit::kPlayerErrorPrefix)) {
+      std::cerr << "moltra: the module is " << Printable(pc::DosHostPath(show::kModuleFileName)) << '\n';
+    }
   };
   // A recording starts with the show, and --no-setup asks for none: the set-up
   // screens are skipped as they are without a terminal.
