@@ -384,6 +384,49 @@ TEST(RecordingFiles, AFileSizeLimitIsAFullDisk) {
   EXPECT_FALSE(fs::exists(dir.File("show.mp4")));
 }
 
+// Other limits of the shell: a stack limit too tight for the libraries (ulimit -s 64) is
+// raised when only the soft one is (ulimit -Ss), else said before anything is made; the
+// soft limit of processor time (ulimit -St) ends the run as SIGTERM does, the recording
+// closed whole.
+struct LimitCase {
+  const char* name;
+  const char* limit;  // the shell's command before the run
+  int exit_code;
+  const char* message;  // on standard error
+  bool recorded;        // show.mkv is a whole recording
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class AShellLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(AShellLimit, IsRaisedSaidOrAnEnd) {
+  const LimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's own start-up takes more stack than these limits leave.
+  if (std::string(c.limit).find(" -s") != std::string::npos || std::string(c.limit).find(" -Ss") != std::string::npos) {
+    GTEST_SKIP() << "not under AddressSanitizer";
+  }
+#endif
+  test::DataDir dir;
+  const std::string run = std::string(c.exit_code == 0 ? kOneSecondRun : kFixedRun);
+  test::ProcessResult r = test::RunMoltraInShell(dir.path, c.limit, run + " --record show.mkv --trace t.json", "");
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_EQ(test::ReadRecording(dir.File("show.mkv"), {}, false).ok, c.recorded);
+  EXPECT_FALSE(fs::exists(dir.File("show.partial.mkv")));
+  EXPECT_EQ(fs::exists(dir.File("t.json")), c.exit_code != 1);
+  test::ExpectNoSanitizerReport(r.err);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RecordingFiles, AShellLimit, ::testing::Values(
+    LimitCase{"ATightStack", "ulimit -s 64;", 1, "moltra: the stack size limit (ulimit -s) of 64 KB is below the 128 KB the program needs", false},
+    LimitCase{"ATightSoftStack", "ulimit -Ss 64;", 0, "moltra: recorded show.mkv", true},
+    LimitCase{"ProcessorTime", "ulimit -St 1;", 128 + SIGXCPU, "moltra: the recording was cut short by SIGXCPU (the limit of processor time) after ", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Memory that runs out while the recorder starts or runs (the address space limited: the
 // encoders' buffers, their threads, the pictures) is a message and exit code 1, or a

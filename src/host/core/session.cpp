@@ -261,7 +261,9 @@ void InstallSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  // SIGXCPU: the soft limit of processor time (ulimit -St) reached, which ends the
+  // run as SIGTERM does; the hard limit kills as it must.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU}) {
     // A signal ignored when the program starts (nohup ignores SIGHUP; a shell's
     // background job SIGINT and SIGQUIT) stays ignored.
     struct sigaction old {};

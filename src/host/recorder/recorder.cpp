@@ -279,6 +279,7 @@ const char* SignalName(int exit_code) {
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
     case SIGPIPE: return "the reader of its output going away";
+    case SIGXCPU: return "SIGXCPU (the limit of processor time)";
     default: return "a signal";
   }
 }
