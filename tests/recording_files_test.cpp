@@ -16,6 +16,7 @@
 #include <fstream>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "child_process.h"
 #include "harness.h"
@@ -114,21 +115,25 @@ TEST(RecordingFiles, AFinishedMp4HasItsWholeIndexFirst) {
   EXPECT_NEAR(whole.video.end_s, 19.0, 0.6);
 }
 
-// A run that fails before the show has nothing to record: no file is made, and a
+// A run that fails before the show (or before --start) has nothing to record: no file is made, and a
 // recording of the same name from before stays as it was (the data files missing are
 // found before the recording is opened; this is a failure after).
 TEST(RecordingFiles, ARunThatFailsBeforeTheShowMakesNoFileAndLeavesAnOldOne) {
   test::DataDir dir;
   const std::string old_bytes = "an older recording";
   std::ofstream(dir.File("show.mp4")) << old_bytes;
-  // Start-up's blocks refused: "Not enough memory." before any set-up screen.
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --memory 201 --record show.mp4");
-  EXPECT_EQ(r.exit_code, 8);
-  EXPECT_NE(r.err.find("moltra: nothing recorded: the run ended before the show began"), std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.err.find("recorded show.mp4"), std::string::npos) << r.err;
-  EXPECT_EQ(test::ReadFile(dir.File("show.mp4")), old_bytes);
-  EXPECT_FALSE(fs::exists(dir.File("show.partial.mp4")));
+  // Start-up's blocks refused: "Not enough memory." before any set-up screen; with
+  // --start, that is before the recording's start.
+  for (const auto& [start, before] : {std::pair{"", "the show began"}, {" --start 100", "the recording's start (--start)"}}) {
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --memory 201 --record show.mp4" + start);
+    EXPECT_EQ(r.exit_code, 8);
+    EXPECT_NE(r.err.find(std::string("moltra: nothing recorded: the run ended before ") + before + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("recorded show.mp4"), std::string::npos) << r.err;
+    EXPECT_EQ(test::ReadFile(dir.File("show.mp4")), old_bytes);
+    EXPECT_FALSE(fs::exists(dir.File("show.partial.mp4")));
+  }
 }
 
 // Killed where no program can act, the recording stays under its partial name and plays up
