@@ -119,16 +119,12 @@ bool SetWhen(const char* option, std::optional<When>* out, const std::string& v,
   return true;
 }
 
+// The size's limits depend on what is recorded: checked once --record is known.
 bool SetSize(Options* o, const std::string& v, std::string* error) {
   int width, height;
   char tail;
-  std::string why;
-  if (std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 ||
-      !recorder::ValidVideoSize({width, height}, &why)) {
-    *error = "--size: '" + v + "' is not an even width and height from " +
-             std::to_string(recorder::kMinVideoSize.width) + "x" + std::to_string(recorder::kMinVideoSize.height) +
-             " to " + std::to_string(recorder::kMaxVideoSize.width) + "x" +
-             std::to_string(recorder::kMaxVideoSize.height);
+  if (std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0) {
+    *error = "--size: '" + v + "' is not a width and height (640x400)";
     return false;
   }
   o->record_width = width;
@@ -139,7 +135,7 @@ bool SetSize(Options* o, const std::string& v, std::string* error) {
 bool SetRecord(Options* o, const std::string& v, std::string* error) {
   o->record_path = v;
   if (!recorder::RecordableName(v)) {
-    *error = "--record: '" + v + "' does not end in .mp4 or .mkv";
+    *error = "--record: '" + v + "' does not end in .mp4, .mkv, .gif, .webp or .apng";
     return false;
   }
   return true;
@@ -188,7 +184,8 @@ const std::array kOptions = {
     OptionRow{.name = "--time-of-day", .value = "HH:MM:SS", .help = "the BIOS clock at start",
               .set_text = SetTimeOfDay},
     OptionRow{.name = "--record", .value = "FILE",
-              .help = "the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC)",
+              .help = "the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC); "
+                      "or a looping clip of every frame, no sound: .gif, .webp or .apng (lossless)",
               .set_text = SetRecord},
     OptionRow{.name = "--fps", .value = "N|native",
               .help = "with --record: N frames a second (.mp4: 60), or the VGA's 70.086 (.mkv's default)",
@@ -196,7 +193,8 @@ const std::array kOptions = {
               .word_number = recorder::kNativeFps,
               .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
     OptionRow{.name = "--size", .value = "WxH",
-              .help = "with --record: the video's size (.mp4: 1600x1200; .mkv: 320x400 shown at 4:3)",
+              .help = "with --record: the video's size (.mp4: 1600x1200; .mkv: 320x400 shown at 4:3); a clip's "
+                      "is 320x200 times whole numbers (640x400)",
               .set_text = SetSize},
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m (default: looked for)",
               .set_text = [](Options* o, const std::string& v, std::string*) {
@@ -228,6 +226,9 @@ struct Requirement {
 const std::array kRequirements = {
     Requirement{[](const Options& o) { return o.record_fps != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--fps goes with --record"},
+    Requirement{[](const Options& o) { return o.record_fps != 0; },
+                [](const Options& o) { return !recorder::RecordsClip(o.record_path); },
+                "--fps does not go with a clip, which takes every frame the picture changes"},
     Requirement{[](const Options& o) { return o.start && o.end && o.start->at && o.end->at; },
                 [](const Options& o) { return *o.end->at > *o.start->at; }, "--end is not after --start"},
     Requirement{[](const Options& o) { return o.record_width != 0; },

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/recorder/audio_track.h"
+#include "host/recorder/clip_writer.h"
 #include "host/recorder/container.h"
 #include "host/recorder/partial_file.h"
 #include "host/recorder/progress.h"
@@ -34,6 +35,10 @@ struct RecorderState {
   pc::MachineNs span_start = 0, span_end = pc::kNever;
   std::function<pc::MachineNs()> run_end;
   int64_t first_retrace = 0;
+  // A clip (.gif, .webp, .apng): its frames, encoded on the video queue's thread.
+  std::optional<ClipFormat> clip_format;
+  ClipWriter clip;
+  std::vector<uint32_t> last_shown;  // the picture the clip shows now
   Output out;
   VideoTrack video;
   AudioTrack audio;
@@ -77,24 +82,49 @@ void EncodeAudioUntil(pc::MachineNs now) {
   if (!rec->failed && !SendAudio(&rec->out, &rec->audio, now, &error)) Fail(error);
 }
 
+pc::MachineNs SpanRecorded() {
+  const pc::MachineNs end = std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever);
+  return end == pc::kNever ? pc::kNever : end - rec->span_start;
+}
+
+// A clip takes a frame only when the picture changed (its colours, not the DAC
+// entries it does not show): it lasts until the next.
+void ClipFrame(pc::MachineNs now) {
+  std::vector<uint8_t> indices(pc::kScanWidth * pc::kScanLines), palette(768);
+  pc::ScanOutIndexed(indices.data(), palette.data());
+  std::vector<uint32_t> shown(indices.size());
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const uint8_t* rgb = &palette[3 * indices[i]];
+    shown[i] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  }
+  if (shown == rec->last_shown) return;
+  rec->last_shown = std::move(shown);
+  rec->video_queue->Push([indices = std::move(indices), palette = std::move(palette), at = now - rec->span_start] {
+    std::string error;
+    if (!rec->failed && !WriteClipFrame(&rec->clip, indices.data(), palette.data(), at, &error)) Fail(error);
+  });
+}
+
 void OnDisplayFrame() {
   if (!rec || rec->failed) return;
   const pc::MachineNs now = pc::Now();
   if (now < rec->span_start || now >= rec->span_end) return;
   if (pc::Vga().mode != kTextMode) rec->show_seen = true;
+  if (rec->clip_format) {
+    ClipFrame(now);
+    ShowProgress(&rec->progress, now - rec->span_start, SpanRecorded);
+    return;
+  }
   std::shared_ptr<uint32_t[]> scan(new uint32_t[pc::kScanWidth * pc::kScanLines]);
   pc::ScanOutFrame(scan.get());
   const int64_t retrace = pc::Vga().frames_scanned - rec->first_retrace;
   rec->picture_queue->Push([retrace, scan] { MakeVideo(retrace, scan); });
   rec->audio_queue->Push([now] { EncodeAudioUntil(now); });
-  ShowProgress(&rec->progress, now - rec->span_start, [] {
-    const pc::MachineNs end = std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever);
-    return end == pc::kNever ? pc::kNever : end - rec->span_start;
-  });
+  ShowProgress(&rec->progress, now - rec->span_start, SpanRecorded);
 }
 
 void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
-  if (!rec || rec->failed) return;
+  if (!rec || rec->failed || rec->clip_format) return;
   // Wholly before the span, or after it: the stream is cut at its end anyway.
   const pc::MachineNs last_at = first_at + static_cast<pc::MachineNs>(bytes) * 1000000000 /
                                                (static_cast<int64_t>(format.rate_hz) * format.channels * format.bits / 8);
@@ -125,27 +155,71 @@ bool Open(Container container, const std::string& path, FrameRate rate, VideoSiz
          OpenAudioTrack(&rec->out, container, &rec->audio, error) && OpenOutput(container, path, &rec->out, error);
 }
 
-// Both streams end with the last display frame.
+// Both streams end with the last display frame; a clip's last frame lasts to the
+// span's end, or the run's.
 bool Close(std::string* error) {
+  if (rec->clip_format) {
+    return CloseClipWriter(&rec->clip, std::min(rec->span_end, pc::Now()) - rec->span_start, error);
+  }
   int64_t frames = rec->video.frames;
   if (!FinishVideo(&rec->out, &rec->video, error)) return false;
   return FinishAudio(&rec->out, &rec->audio, SamplesInFrames(frames, rec->video.rate, kAudioRateHz), error) &&
          CloseOutput(&rec->out, error);
 }
 
+// Closes the file as it stands.
+void CloseFile() {
+  Output& out = rec->clip_format ? rec->clip.out : rec->out;
+  if (out.format) avio_closep(&out.format->pb);
+}
+
 }  // namespace
 
-bool RecordableName(const std::string& path) { return ContainerForPath(path).has_value(); }
+bool RecordableName(const std::string& path) {
+  return ContainerForPath(path).has_value() || ClipFormatForPath(path).has_value();
+}
+
+bool RecordsClip(const std::string& path) { return ClipFormatForPath(path).has_value(); }
 
 bool RecordableSize(const std::string& path, int width, int height, std::string* error) {
+  if (ClipFormatForPath(path)) return ValidClipSize({width, height}, error);
   std::optional<Container> container = ContainerForPath(path);
   return container && VideoSizeFits(*container, {width, height}, error);
 }
 
+namespace {
+
+bool StartClip(ClipFormat format, const RecordSettings& settings, std::string* error) {
+  rec = std::make_unique<RecorderState>();
+  rec->clip_format = format;
+  if (!ClaimPartial(settings.path, &rec->file, error)) {
+    rec.reset();
+    return false;
+  }
+  const VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : kDefaultClipSize;
+  if (!OpenClipWriter(format, rec->file.partial, size, &rec->clip, error)) {
+    rec->clip.out.format.reset();
+    DiscardPartial(&rec->file);
+    rec.reset();
+    return false;
+  }
+  rec->video_queue = std::make_unique<TaskQueue>(kScanOutsWaiting);
+  StartProgress(&rec->progress, settings.path);
+  rec->run_end = settings.run_end;
+  HookHost();
+  if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
+  OnDisplayFrame();
+  return true;
+}
+
+}  // namespace
+
 bool StartRecorder(const RecordSettings& settings, std::string* error) {
+  if (std::optional<ClipFormat> clip = ClipFormatForPath(settings.path)) return StartClip(*clip, settings, error);
   std::optional<Container> container = ContainerForPath(settings.path);
   if (!container) {
-    *error = settings.path + ": a recording is a .mp4 (H.264 and AAC) or .mkv (FFV1 and FLAC) file";
+    *error = settings.path + ": a recording is a .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC), or a .gif, .webp "
+                             "or .apng clip";
     return false;
   }
   rec = std::make_unique<RecorderState>();
@@ -177,6 +251,7 @@ void SetRecordSpan(pc::MachineNs start, pc::MachineNs end) {
   rec->span_start = start;
   rec->span_end = end;
   rec->first_retrace = pc::RetracesBy(start);
+  if (rec->clip_format) return;
   const int64_t first_sample = SampleNearest(start, kAudioRateHz);
   rec->audio_queue->Push([first_sample] { rec->audio.first_sample = first_sample; });
 }
@@ -184,21 +259,21 @@ void SetRecordSpan(pc::MachineNs start, pc::MachineNs end) {
 bool FinishRecorder(std::string* error) {
   if (!rec) return true;
   EndProgress(rec->progress);
-  rec->picture_queue->Finish();
-  rec->video_queue->Finish();
-  rec->audio_queue->Finish();
+  for (auto* queue : {&rec->picture_queue, &rec->video_queue, &rec->audio_queue}) {
+    if (*queue) (*queue)->Finish();
+  }
   bool ok = true;
   std::string close_error;
   if (!rec->show_seen) {
     // The run ended before the show began (a missing data file, the set-up screens
     // cancelled by a signal): there is nothing to keep, and a file of that name stays.
-    avio_closep(&rec->out.format->pb);
+    CloseFile();
     DiscardPartial(&rec->file);
     std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
   } else if (rec->failed) {
     // A write failed (a full disk): the file is closed as it stands, with every
     // fragment written whole before the failure, and kept under its partial name.
-    avio_closep(&rec->out.format->pb);
+    CloseFile();
     KeepPartial(&rec->file);
     *error = "what was recorded before that is kept in " + rec->file.partial;
     ok = false;
@@ -210,8 +285,10 @@ bool FinishRecorder(std::string* error) {
     *error = close_error;
     ok = false;
   } else {
-    double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
-    std::fprintf(stderr, "%s\n", Summary(rec->progress, rec->video.frames, seconds, pc::Now()).c_str());
+    const int64_t frames = rec->clip_format ? rec->clip.frames : rec->video.frames;
+    const double seconds = rec->clip_format ? (std::min(rec->span_end, pc::Now()) - rec->span_start) / 1e9
+                                            : static_cast<double>(frames) * rec->video.rate.den / rec->video.rate.num;
+    std::fprintf(stderr, "%s\n", Summary(rec->progress, frames, seconds, pc::Now()).c_str());
   }
   rec.reset();
   return ok;

@@ -1,7 +1,8 @@
 // The recorder: every display frame the VGA scans out, with the music the kit
 // rendered in the same machine time, into a video file (.mp4: H.264 and AAC;
 // .mkv: lossless FFV1 and FLAC). The file's time is machine time, so picture and
-// sound are in step by construction, whatever the host's speed.
+// sound are in step by construction, whatever the host's speed. Or a clip to share
+// (.gif, .webp, .apng): the pictures alone, each frame as long as it was shown.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,8 @@ bool RecordableSize(const std::string& path, int width, int height, std::string*
 
 // True when the name ends in an extension the recorder writes.
 bool RecordableName(const std::string& path);
+// True for a clip's name (.gif, .webp, .apng): every changed frame, no sound.
+bool RecordsClip(const std::string& path);
 
 // Opens the file and its encoders, and hooks into the host's display frames and
 // rendered audio, after whatever the host hooked there (which still runs first).

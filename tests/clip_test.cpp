@@ -1,0 +1,225 @@
+// Clips as processes: a .gif, .webp or .apng of a span holds every picture the
+// screen showed in it, each the screenshot of its moment enlarged, each as long as
+// it was shown (to the file's unit) and the whole exact; read back with FFmpeg and,
+// for GIF and WebP, with Pillow as well.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "media_reader.h"
+#include "pc/vga.h"
+
+namespace {
+
+const std::string kFixedRun = "--headless --seed 5 --time-of-day 12:00:00";
+constexpr pc::MachineNs kMs = 1000000;
+
+pc::MachineNs FrameStart(int64_t retrace) { return pc::DotTime(retrace * pc::kDotsPerFrame); }
+
+std::string SecondsText(pc::MachineNs t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(t / 1000000000),
+                static_cast<long long>(t % 1000000000));
+  return text;
+}
+
+// What a decoder gives: each frame's picture (0x00RRGGBB) and start, and the end.
+struct Clip {
+  int width = 0, height = 0;
+  std::vector<std::vector<uint32_t>> pictures;
+  std::vector<pc::MachineNs> starts;
+  pc::MachineNs end = 0;
+};
+
+Clip ReadWithFfmpeg(const std::string& path) {
+  std::set<int64_t> all;
+  for (int64_t i = 0; i < 10000; ++i) all.insert(i);
+  const test::Recording r = test::ReadRecording(path, all, false);
+  EXPECT_TRUE(r.ok) << r.error;
+  Clip clip{r.video.width, r.video.height};
+  for (const auto& [index, picture] : r.pictures) clip.pictures.push_back(picture);
+  for (double t : r.video.times_s) clip.starts.push_back(static_cast<pc::MachineNs>(t * 1000 + 0.5) * kMs);
+  clip.end = static_cast<pc::MachineNs>(r.video.end_s * 1000 + 0.5) * kMs;
+  return clip;
+}
+
+Clip ReadWithPillow(const std::string& dir, const std::string& name) {
+  const test::ProcessResult r =
+      test::RunProgramIn("/usr/bin/python3", dir, std::string(MOLTRA_TESTS_DIR) + "/decode_clip.py " + name + " raw",
+                         dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  Clip clip;
+  std::smatch m;
+  std::regex_search(r.out, m, std::regex("\"width\": (\\d+), \"height\": (\\d+)"));
+  if (m.empty()) {
+    ADD_FAILURE() << r.out;
+    return clip;
+  }
+  clip.width = std::stoi(m[1]);
+  clip.height = std::stoi(m[2]);
+  std::regex_search(r.out, m, std::regex("\"durations\": \\[([0-9, ]*)\\]"));
+  const std::string list = m[1];
+  pc::MachineNs t = 0;
+  const std::regex number("\\d+");
+  for (std::sregex_iterator i(list.begin(), list.end(), number), end; i != end; ++i) {
+    clip.starts.push_back(t);
+    t += std::stoll(i->str()) * kMs;
+  }
+  clip.end = t;
+  const std::string raw = test::ReadFile(dir + "/raw");
+  const size_t pixels = static_cast<size_t>(clip.width) * clip.height;
+  for (size_t at = 0; at + 3 * pixels <= raw.size(); at += 3 * pixels) {
+    std::vector<uint32_t> picture(pixels);
+    for (size_t p = 0; p < pixels; ++p) {
+      const auto* rgb = reinterpret_cast<const uint8_t*>(raw.data() + at + 3 * p);
+      picture[p] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+    }
+    clip.pictures.push_back(std::move(picture));
+  }
+  return clip;
+}
+
+// A 320x200 screenshot enlarged by whole factors.
+std::vector<uint32_t> Enlarged(const std::vector<uint32_t>& shot, int width, int height) {
+  std::vector<uint32_t> big(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) big[y * width + x] = shot[(y * 200 / height) * 320 + x * 320 / width];
+  }
+  return big;
+}
+
+struct Shown {
+  std::vector<uint32_t> picture;  // enlarged
+  pc::MachineNs from;             // since the span's start
+};
+
+// Across the end of the zoom and the fade to white after it: pictures 43 to 57 ms
+// apart, then the fade's steps, one or two display frames each, then white.
+constexpr pc::MachineNs kSpanFrom = 67900 * kMs, kSpanTo = 68600 * kMs;
+
+class ClipOfASpan : public ::testing::TestWithParam<const char*> {
+ protected:
+  // Records the clip with a screenshot at every display frame's start in the span,
+  // and gives the pictures shown: the screenshots, each as it first appeared.
+  std::vector<Shown> Record(int width, int height, const std::string& size_option) {
+    const int64_t first = pc::RetracesBy(kSpanFrom), last = pc::RetracesBy(kSpanTo);
+    span_start_ = FrameStart(first);
+    span_end_ = FrameStart(last);
+    std::string shots;
+    for (int64_t n = first; n < last; ++n) {
+      shots += " --screenshot " + SecondsText(FrameStart(n)) + "=" + std::to_string(n) + ".png";
+    }
+    name_ = std::string("clip.") + GetParam();
+    const test::ProcessResult run = test::RunMoltra(dir_.path, kFixedRun + " --start " + SecondsText(kSpanFrom) +
+                                                                   " --end " + SecondsText(kSpanTo) + size_option +
+                                                                   " --record " + name_ + shots);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::vector<Shown> shown;
+    for (int64_t n = first; n < last; ++n) {
+      int w = 0, h = 0;
+      const std::vector<uint32_t> shot = test::ReadPngRgb(dir_.File(std::to_string(n) + ".png"), &w, &h);
+      EXPECT_EQ(w, 320);
+      std::vector<uint32_t> big = Enlarged(shot, width, height);
+      if (shown.empty() || shown.back().picture != big) shown.push_back({std::move(big), FrameStart(n) - span_start_});
+    }
+    return shown;
+  }
+
+  // Frame for frame the pictures shown, each from its moment to the file's unit
+  // (so each lasts as long to twice that), and the whole to the unit.
+  void ExpectShown(const Clip& clip, const std::vector<Shown>& shown, pc::MachineNs unit, const char* decoder) {
+    SCOPED_TRACE(decoder);
+    ASSERT_EQ(clip.pictures.size(), shown.size());
+    ASSERT_EQ(clip.starts.size(), shown.size());
+    for (size_t k = 0; k < shown.size(); ++k) {
+      size_t differ = 0, first = 0;
+      for (size_t p = 0; p < clip.pictures[k].size() && p < shown[k].picture.size(); ++p) {
+        if (clip.pictures[k][p] != shown[k].picture[p] && differ++ == 0) first = p;
+      }
+      EXPECT_TRUE(clip.pictures[k] == shown[k].picture)
+          << "frame " << k << ": " << differ << " pixels differ, the first at " << first << ": " << std::hex
+          << clip.pictures[k][first] << " for " << shown[k].picture[first] << std::dec;
+      EXPECT_LE(std::abs(clip.starts[k] - shown[k].from), unit / 2) << "frame " << k;
+      const pc::MachineNs next = k + 1 < shown.size() ? shown[k + 1].from : span_end_ - span_start_;
+      const pc::MachineNs clip_next = k + 1 < shown.size() ? clip.starts[k + 1] : clip.end;
+      EXPECT_LE(std::abs((clip_next - clip.starts[k]) - (next - shown[k].from)), unit) << "frame " << k;
+    }
+    EXPECT_LE(std::abs(clip.end - (span_end_ - span_start_)), unit / 2);
+  }
+
+  test::DataDir dir_;
+  std::string name_;
+  pc::MachineNs span_start_ = 0, span_end_ = 0;
+};
+
+TEST_P(ClipOfASpan, HoldsEveryPictureShownForItsTime) {
+  const std::vector<Shown> shown = Record(640, 400, "");
+  // The fade's steps are there, each a picture of its own: 64 steps of the DAC
+  // over 115 ms, about 8 display frames.
+  int short_frames = 0;
+  for (size_t k = 1; k + 1 < shown.size(); ++k) short_frames += shown[k + 1].from - shown[k].from < 30 * kMs;
+  EXPECT_GE(short_frames, 7);
+  const std::string format = GetParam();
+  const pc::MachineNs unit = format == "gif" ? 10 * kMs : kMs;
+  if (format != "webp") ExpectShown(ReadWithFfmpeg(dir_.File(name_)), shown, unit, "FFmpeg");
+  // FFmpeg 5 reads no animated WebP.
+  if (format != "apng") ExpectShown(ReadWithPillow(dir_.path, name_), shown, unit, "Pillow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ClipOfASpan, ::testing::Values("gif", "webp", "apng"));
+
+// Each GIF frame whose colours differ from the first's carries its own table: the
+// fade's steps and the white after it.
+TEST(ClipFiles, AGifWritesALocalColourTableWhereThePaletteChanged) {
+  test::DataDir dir;
+  ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --start 67.9 --end 68.6 --record fade.gif").exit_code, 0);
+  const test::ProcessResult r = test::RunProgramIn(
+      "/usr/bin/python3", dir.path, std::string(MOLTRA_TESTS_DIR) + "/decode_clip.py fade.gif raw", dir.path);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"local_tables\": (\\d+)"))) << r.out;
+  EXPECT_GE(std::stoi(m[1]), 7);  // the fade: about 8 display frames
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"loop\": (\\d+)"))) << r.out;
+  EXPECT_EQ(m[1], "0");  // over and over
+}
+
+TEST(ClipFiles, SizesAreWholeEnlargementsOfThePicture) {
+  test::DataDir dir;
+  const test::ProcessResult big =
+      test::RunMoltra(dir.path, kFixedRun + " --start 60 --end 60.5 --size 1600x1200 --record big.apng");
+  ASSERT_EQ(big.exit_code, 0) << big.err;
+  const Clip clip = ReadWithFfmpeg(dir.File("big.apng"));
+  EXPECT_EQ(clip.width, 1600);
+  EXPECT_EQ(clip.height, 1200);
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& c : {Case{"--size 640x480 --record a.gif", "is not the 320x200 picture enlarged"},
+                        Case{"--size 5120x1600 --record a.webp", "is not the 320x200 picture enlarged"},
+                        Case{"--fps 30 --record a.gif", "--fps does not go with a clip"},
+                        Case{"--record a.bmp", "does not end in .mp4, .mkv, .gif, .webp or .apng"}}) {
+    SCOPED_TRACE(c.args);
+    const test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + c.args);
+    EXPECT_EQ(r.exit_code, 64);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// A run that fails before the show leaves a clip of the same name as it was.
+TEST(ClipFiles, ARunThatFailsBeforeTheShowLeavesAnOldClip) {
+  test::DataDir dir;
+  for (const char* name : {"old.gif", "old.webp", "old.apng"}) {
+    std::ofstream(dir.File(name)) << "a clip from before";
+    const test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --memory 201 --record " + name);
+    EXPECT_EQ(r.exit_code, 8);
+    EXPECT_EQ(test::ReadFile(dir.File(name)), "a clip from before");
+  }
+}
+
+}  // namespace
