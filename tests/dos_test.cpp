@@ -91,6 +91,29 @@ TEST_F(DosFiles, TooManyOpenFiles) {
   EXPECT_EQ(pc::DosOpenRead((dir_ + "/file").c_str()).error, 4);
 }
 
+// With every handle open (5 to 19), the numbers just outside them and the largest are no
+// file: each call says "invalid handle" (6) and leaves the open files as they were.
+TEST_F(DosFiles, HandlesOutsideTheOpenOnesAreInvalid) {
+  std::ofstream(dir_ + "/file") << "x";
+  std::vector<uint32_t> open;
+  for (pc::DosResult r; (r = pc::DosOpenRead((dir_ + "/file").c_str())).error == 0;) open.push_back(r.value);
+  ASSERT_EQ(open.size(), 15u);
+  EXPECT_EQ(open.front(), 5u);
+  EXPECT_EQ(open.back(), 19u);
+  pc::Block block = pc::SegmentBlock(pc::DosAllocate(4096));
+  for (uint32_t handle : {0u, 4u, 20u, 21u, 0xFFFFu, 0xFFFFFFFFu}) {
+    EXPECT_EQ(pc::DosSeek(handle, 0).error, 6) << handle;
+    EXPECT_EQ(pc::DosRead(handle, block, 0, 1).error, 6) << handle;
+    EXPECT_EQ(pc::DosClose(handle).error, 6) << handle;
+  }
+  for (uint32_t handle : open) {
+    block[0] = 0;
+    EXPECT_EQ(pc::DosRead(handle, block, 0, 1).value, 1u) << handle;
+    EXPECT_EQ(block[0], 'x') << handle;
+    EXPECT_EQ(pc::DosClose(handle).error, 0) << handle;
+  }
+}
+
 std::vector<int> exit_order;
 
 TEST(DosExit, TheChainRunsLastHookedFirstThenTheLinesAfterIt) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "data/chunks.h"
 #include "child_process.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00";
 
 struct CutCase {
-  Chunk cut_in;       // the file ends in the middle of this chunk
+  Chunk cut_in;       // the file ends inside this chunk
   Chunk fails;        // the first read past the cut
   const char* scene;  // the scene begun last when the run ends; empty: none
 };
@@ -31,15 +32,23 @@ struct CutCase {
 // Test names show the case by name, not its bytes.
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.cut_in.name; }
 
-class DataFileCutInsideAChunk : public ::testing::TestWithParam<CutCase> {};
+// Where in the chunk the file ends: in its middle, or one byte short of its end (for the
+// plane's texture, the last chunk, that is the file without its last byte).
+enum class CutAt { kMiddle, kLastByte };
+void PrintTo(CutAt at, std::ostream* os) { *os << (at == CutAt::kMiddle ? "in the middle" : "at the last byte"); }
+
+class DataFileCutInsideAChunk : public ::testing::TestWithParam<std::tuple<CutCase, CutAt>> {};
 
 // The chunks are read in the show's order: the font, the opening picture and its palette,
 // then the plane's texture, the last chunk of the file. So a cut anywhere after the opening
 // palette is first met by the plane.
 TEST_P(DataFileCutInsideAChunk, EndsAtTheFirstReadPastTheCutWithError100) {
-  const CutCase& c = GetParam();
+  const auto& [c, at] = GetParam();
   test::DataDir dir;
-  const uint32_t cut = c.cut_in.offset + c.cut_in.size / 2;
+  const uint32_t cut = c.cut_in.offset + (at == CutAt::kMiddle ? c.cut_in.size / 2 : c.cut_in.size - 1);
+  if (at == CutAt::kLastByte && c.cut_in.name == kPlaneTexture.name) {
+    ASSERT_EQ(fs::file_size(dir.File(kDataFileName)), cut + 1u) << "the plane's texture ends the file";
+  }
   fs::resize_file(dir.File(kDataFileName), cut);
   test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --trace t.json");
   EXPECT_EQ(r.exit_code, 100);
@@ -54,7 +63,7 @@ TEST_P(DataFileCutInsideAChunk, EndsAtTheFirstReadPastTheCutWithError100) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Combine(::testing::Values(
     CutCase{kFontChunk,        kFontChunk,      ""},
     CutCase{kOpeningPicture,   kOpeningPicture, "RunTitle"},
     CutCase{kOpeningPalette,   kOpeningPalette, "RunTitle"},
@@ -68,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, DataFileCutInsideAChunk, ::testing::Value
     CutCase{kFinaleLogo,       kPlaneTexture,   "RunPlane"},
     CutCase{kFinalePalette,    kPlaneTexture,   "RunPlane"},
     CutCase{kPlaneTexture,     kPlaneTexture,   "RunPlane"}),
-    [](const auto& info) { return std::string(info.param.cut_in.name); });
+    ::testing::Values(CutAt::kMiddle, CutAt::kLastByte)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).cut_in.name) +
+             (std::get<1>(info.param) == CutAt::kMiddle ? "Middle" : "LastByte");
+    });
 // clang-format on
 
 TEST(HostileFiles, AnEmptyDataFileFailsAtTheFont) {

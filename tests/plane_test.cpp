@@ -64,6 +64,41 @@ TEST_F(Plane, EdgeAndSpanStepsStopOneShortOfTheFarCorner) {
   for (const Case& c : cases) EXPECT_EQ(Pixel(2 * c.i + 1, 2 * c.j + 1), c.v) << c.i << "," << c.j;
 }
 
+// A turned quad, as the plane shows it once it rotates: both coordinates change along each
+// edge and across each row, so the x steps count as much as the y steps.
+TEST_F(Plane, ATurnedQuadIsSampledAlongBothEdgesAndAcrossEveryRow) {
+  const QuadCorners turned = {ScreenCorner{140, 2}, ScreenCorner{159, 40}, ScreenCorner{0, 60}, ScreenCorner{19, 98}};
+  struct EdgePoint {
+    int j;
+    uint16_t left_x, left_y, right_x, right_y;
+  };
+  // Steps (-140 * 256) / 99 = -362 and (58 * 256) / 99 = 149 on both edges.
+  const EdgePoint edges[] = {{0, 140, 2, 159, 40}, {1, 138, 2, 157, 40}, {50, 69, 31, 88, 69},
+                             {98, 1, 59, 20, 97},  {99, 0, 59, 19, 97}};
+  struct Cell {
+    int i, j;
+    int u, v;  // the texel it shows
+  };
+  const Cell cells[] = {{0, 0, 140, 2},   {159, 0, 158, 39}, {100, 30, 108, 42},
+                        {80, 50, 78, 50}, {0, 99, 0, 59},    {159, 99, 18, 96}};
+  demo.ScreenBuffer.Fill(0, 0xEE, 64000);
+  FillTexture([](int u, int) { return u; });
+  MapQuadTexture(demo.WorkBufferA, kPlaneTextureStride, turned);
+  for (const EdgePoint& e : edges) {
+    EXPECT_EQ(plane.LeftEdgeX[e.j], e.left_x) << "row " << e.j;
+    EXPECT_EQ(plane.LeftEdgeY[e.j], e.left_y) << "row " << e.j;
+    EXPECT_EQ(plane.RightEdgeX[e.j], e.right_x) << "row " << e.j;
+    EXPECT_EQ(plane.RightEdgeY[e.j], e.right_y) << "row " << e.j;
+  }
+  for (const Cell& c : cells) {
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(Pixel(2 * c.i + p % 2, 2 * c.j + p / 2), c.u) << c.i << "," << c.j;
+  }
+  EXPECT_EQ(std::count(demo.ScreenBuffer.Data(), demo.ScreenBuffer.Data() + 64000, 0xEE), 0) << "every pixel written";
+  FillTexture([](int, int v) { return v; });
+  MapQuadTexture(demo.WorkBufferA, kPlaneTextureStride, turned);
+  for (const Cell& c : cells) EXPECT_EQ(Pixel(2 * c.i + 1, 2 * c.j + 1), c.v) << c.i << "," << c.j;
+}
+
 TEST_F(Plane, ATextureAddressAbove31999HasOnly32000TakenOff) {
   struct Case {
     int16_t u, v;

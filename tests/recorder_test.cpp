@@ -66,14 +66,28 @@ TEST(RecorderTimeline, AudioSamplesFollowFramesAndMachineTimeToTheNearestSample)
     FrameRate rate;
     int64_t samples;
   };
-  for (const Case& c : {Case{0, kRetraceRate, 0}, Case{1, kRetraceRate, 629},  // 629.24
-                        Case{125875, kRetraceRate, 1796 * 44100}, Case{60, {60, 1}, 44100},
-                        Case{1, {60, 1}, 735}, Case{7, {240, 1}, 1286}}) {  // 1286.25
-    EXPECT_EQ(recorder::SamplesInFrames(c.frames, c.rate, 44100), c.samples) << c.frames;
+  // clang-format off
+  for (const Case& c : {Case{0, kRetraceRate, 0},
+                        Case{1, kRetraceRate, 629},     // 629.24
+                        Case{2, kRetraceRate, 1258},    // 1258.48
+                        Case{3, kRetraceRate, 1888},    // 1887.72
+                        Case{125875, kRetraceRate, 1796 * 44100},
+                        Case{60, {60, 1}, 44100},
+                        Case{1, {60, 1}, 735},
+                        Case{1, {24, 1}, 1838},         // 1837.5: a half goes up
+                        Case{3, {24, 1}, 5513},         // 5512.5
+                        Case{1, {240, 1}, 184},         // 183.75
+                        Case{7, {240, 1}, 1286},        // 1286.25
+                        Case{5, {71, 1}, 3106}}) {      // 3105.63
+    EXPECT_EQ(recorder::SamplesInFrames(c.frames, c.rate, 44100), c.samples) << c.frames << " at " << c.rate.num;
   }
+  // clang-format on
   EXPECT_EQ(recorder::SampleNearest(0, 44100), 0);
   EXPECT_EQ(recorder::SampleNearest(11337, 44100), 0);   // 0.49996 of a sample
   EXPECT_EQ(recorder::SampleNearest(11338, 44100), 1);   // 0.50001
+  EXPECT_EQ(recorder::SampleNearest(12499, 40000), 0);   // 0.49996
+  EXPECT_EQ(recorder::SampleNearest(12500, 40000), 1);   // a half goes up
+  EXPECT_EQ(recorder::SampleNearest(37500, 40000), 2);   // 1.5
   EXPECT_EQ(recorder::SampleNearest(1000000000, 44100), 44100);
   EXPECT_EQ(recorder::SampleNearest(int64_t{86400} * 1000000000, 48000), int64_t{86400} * 48000);
 }
