@@ -11,6 +11,7 @@
 #include "host/core/seek.h"
 #include "host/core/session.h"
 #include "host/headless/headless_host.h"
+#include "host/recorder/contact_sheet.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
 #include "pc/dos_exit.h"
@@ -82,6 +83,14 @@ int main(int argc, char** argv) {
     EndSession(kUsageExitCode);
     return kUsageExitCode;
   }
+  if (!options.sheet_path.empty() &&
+      !recorder::StartSheet(options.sheet_path, DataFilePaths(data.folder).front(),
+                            [] { return std::pair{RunStart(), RunKnown() ? RunEnd() : pc::kNever}; }, &error)) {
+    std::cerr << "moltra: " << error << '\n';
+    if (windowed) EndSdlHost();
+    EndSession(1);
+    return 1;
+  }
   // After the host's hooks: the recorder passes display frames and audio on to them.
   // A scene's start is known once the run has learned itself; a time at once.
   pc::MachineNs record_from = 0;
@@ -92,6 +101,7 @@ int main(int argc, char** argv) {
            [] { return RunKnown() ? RunEnd() : pc::kNever; }},
           &error)) {
     std::cerr << "moltra: " << error << '\n';
+    recorder::FinishSheet(&error);  // nothing taken: its partial file goes
     if (windowed) EndSdlHost();
     EndSession(1);
     return 1;
@@ -99,8 +109,12 @@ int main(int argc, char** argv) {
   // The run's last step, so that the trace's exit event tells the code it ends with.
   pc::Host().program_end = [](int exit_code) {
     std::string error;
-    // A recording that could not be written fails the run.
+    // A recording or a sheet that could not be written fails the run.
     if (!recorder::FinishRecorder(&error)) {
+      std::cerr << "moltra: " << error << '\n';
+      if (exit_code == 0) exit_code = 1;
+    }
+    if (!recorder::FinishSheet(&error)) {
       std::cerr << "moltra: " << error << '\n';
       if (exit_code == 0) exit_code = 1;
     }
@@ -109,10 +123,13 @@ int main(int argc, char** argv) {
   SeekOptions seek_options;
   seek_options.start = options.start;
   seek_options.end = options.end;
-  seek_options.span = recorder::SetRecordSpan;
+  seek_options.span = [](pc::MachineNs start, pc::MachineNs end) {
+    recorder::SetRecordSpan(start, end);
+    recorder::SetSheetSpan(start, end == pc::kNever ? RunEnd() : end);
+  };
   // The window is a player: it learns the run for its line and its scene keys; a
   // recording learns it for its progress line's total.
-  seek_options.learn_run = windowed || !options.record_path.empty();
+  seek_options.learn_run = windowed || !options.record_path.empty() || !options.sheet_path.empty();
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options,
                windowed ? SdlSeekHooks() : SeekHostHooks{});
   InstallSignalHandlers();

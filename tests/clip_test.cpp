@@ -1,7 +1,8 @@
-// Clips as processes: a .gif, .webp or .apng of a span holds every picture the
-// screen showed in it, each the screenshot of its moment enlarged, each as long as
-// it was shown (to the file's unit) and the whole exact; read back with FFmpeg and,
-// for GIF and WebP, with Pillow as well.
+// Clips and contact sheets as processes: a .gif, .webp or .apng of a span holds
+// every picture the screen showed in it, each the screenshot of its moment
+// enlarged, each as long as it was shown (to the file's unit) and the whole exact;
+// read back with FFmpeg and, for GIF and WebP, with Pillow as well. A sheet shows
+// its frames evenly over the span, each with its time under it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,14 +160,16 @@ class ClipOfASpan : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(ClipOfASpan, HoldsEveryPictureShownForItsTime) {
-  const std::vector<Shown> shown = Record(640, 400, "");
+  // At the default sizes: a GIF 320x200, the others 640x400.
+  const bool gif = std::string(GetParam()) == "gif";
+  const std::vector<Shown> shown = gif ? Record(320, 200, "") : Record(640, 400, "");
   // The fade's steps are there, each a picture of its own: 64 steps of the DAC
   // over 115 ms, about 8 display frames.
   int short_frames = 0;
   for (size_t k = 1; k + 1 < shown.size(); ++k) short_frames += shown[k + 1].from - shown[k].from < 30 * kMs;
   EXPECT_GE(short_frames, 7);
   const std::string format = GetParam();
-  const pc::MachineNs unit = format == "gif" ? 10 * kMs : kMs;
+  const pc::MachineNs unit = gif ? 10 * kMs : kMs;
   if (format != "webp") ExpectShown(ReadWithFfmpeg(dir_.File(name_)), shown, unit, "FFmpeg");
   // FFmpeg 5 reads no animated WebP.
   if (format != "apng") ExpectShown(ReadWithPillow(dir_.path, name_), shown, unit, "Pillow");
@@ -220,6 +223,65 @@ TEST(ClipFiles, ARunThatFailsBeforeTheShowLeavesAnOldClip) {
     EXPECT_EQ(r.exit_code, 8);
     EXPECT_EQ(test::ReadFile(dir.File(name)), "a clip from before");
   }
+}
+
+// --end +SECONDS: the span ends that long after its start, at the frame on the screen then.
+TEST(ClipFiles, AnEndAfterTheStartGivesThatLength) {
+  test::DataDir dir;
+  const test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --start 60 --end +2.5 --record two.apng");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const pc::MachineNs start = FrameStart(pc::RetracesBy(60000 * kMs));
+  const pc::MachineNs end = FrameStart(pc::RetracesBy(start + 2500 * kMs));
+  EXPECT_LE(std::abs(ReadWithFfmpeg(dir.File("two.apng")).end - (end - start)), kMs / 2);
+}
+
+TEST(ContactSheet, ShowsItsFramesEvenlyOverTheSpanWithTheirTimes) {
+  test::DataDir dir;
+  const pc::MachineNs start = FrameStart(pc::RetracesBy(60000 * kMs));
+  const pc::MachineNs end = FrameStart(pc::RetracesBy(66000 * kMs));
+  std::string shots;
+  std::vector<pc::MachineNs> at;
+  for (int i = 0; i < 12; ++i) {
+    at.push_back(FrameStart(pc::RetracesBy(start + (end - start) * i / 12)));
+    shots += " --screenshot " + SecondsText(at.back()) + "=" + std::to_string(i) + ".png";
+  }
+  const test::ProcessResult r =
+      test::RunMoltra(dir.path, kFixedRun + " --start 60 --end 66 --sheet sheet.png" + shots);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  int width = 0, height = 0;
+  const std::vector<uint32_t> sheet = test::ReadPngRgb(dir.File("sheet.png"), &width, &height);
+  // Four across and three down, 320x200 each, 8 pixels apart, a caption under each.
+  ASSERT_EQ(width, 8 + 4 * 328);
+  const int band = (height - 8) / 3;
+  ASSERT_GT(band, 200 + 16);
+  std::vector<std::vector<uint32_t>> captions;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shot = test::ReadPngRgb(dir.File(std::to_string(i) + ".png"), &w, &h);
+    ASSERT_EQ(shot.size(), 320u * 200);
+    const int left = 8 + (i % 4) * 328, top = 8 + (i / 4) * band;
+    int differ = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) differ += sheet[(top + y) * width + left + x] != shot[y * 320 + x];
+    }
+    EXPECT_EQ(differ, 0);
+    // The caption: something written, centred under the picture.
+    std::vector<uint32_t> caption;
+    int first = 320, last = -1;
+    for (int y = top + 200; y < top + band; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const uint32_t p = sheet[y * width + left + x];
+        caption.push_back(p);
+        if (p) first = std::min(first, x), last = std::max(last, x);
+      }
+    }
+    ASSERT_GE(last, first);
+    EXPECT_LE(std::abs((first + last) / 2 - 160), 2);
+    captions.push_back(caption);
+  }
+  // Times 0.5 s apart read differently.
+  for (int i = 1; i < 12; ++i) EXPECT_NE(captions[i], captions[i - 1]) << i;
 }
 
 }  // namespace

@@ -81,6 +81,12 @@ bool ParseTimeOfDay(const std::string& text, int* seconds) {
   return true;
 }
 
+bool EndsWithPng(const std::string& path) {
+  std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".png";
+}
+
 bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
   size_t eq = v.find('=');
   Screenshot shot;
@@ -89,9 +95,7 @@ bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
     return false;
   }
   shot.path = v.substr(eq + 1);
-  std::string extension = shot.path.size() >= 4 ? shot.path.substr(shot.path.size() - 4) : "";
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension != ".png") {
+  if (!EndsWithPng(shot.path)) {
     *error = "--screenshot: '" + shot.path + "' does not end in .png (a screenshot is a PNG)";
     return false;
   }
@@ -111,8 +115,10 @@ bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
 
 bool SetWhen(const char* option, std::optional<When>* out, const std::string& v, std::string* error) {
   When when;
-  if (!ParseWhen(v, &when)) {
-    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5) or a scene's name (voxel)";
+  const bool end = std::string_view(option) == "--end";
+  if (!ParseWhen(v, &when) || (when.after && !end)) {
+    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5)" +
+             (end ? ", a scene's name (voxel) or a length after the start (+10)" : " or a scene's name (voxel)");
     return false;
   }
   *out = when;
@@ -196,6 +202,16 @@ const std::array kOptions = {
               .help = "with --record: the video's size (.mp4: 1600x1200; .mkv: 320x400 shown at 4:3); a clip's "
                       "is 320x200 times whole numbers (640x400)",
               .set_text = SetSize},
+    OptionRow{.name = "--sheet", .value = "FILE.png",
+              .help = "a contact sheet: 12 frames evenly over --start to --end (or the show), times under them",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                if (!EndsWithPng(v)) {
+                  *e = "--sheet: '" + v + "' is not named .png";
+                  return false;
+                }
+                o->sheet_path = v;
+                return true;
+              }},
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m (default: looked for)",
               .set_text = [](Options* o, const std::string& v, std::string*) {
                 o->data_folder = v;
@@ -206,7 +222,8 @@ const std::array kOptions = {
               .set_text = [](Options* o, const std::string& v, std::string* e) {
                 return SetWhen("--start", &o->start, v, e);
               }},
-    OptionRow{.name = "--end", .value = "WHEN", .help = "end the run at WHEN, as at the show's end",
+    OptionRow{.name = "--end", .value = "WHEN",
+              .help = "end the run at WHEN, as at the show's end, or +SECONDS after the start",
               .set_text = [](Options* o, const std::string& v, std::string* e) {
                 return SetWhen("--end", &o->end, v, e);
               }},

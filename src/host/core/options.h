@@ -40,6 +40,7 @@ struct Options {
   std::string record_path;  // .mp4 or .mkv
   int record_fps = 0;       // 0: the container's default; recorder::kNativeFps: the VGA's own
   int record_width = 0, record_height = 0;  // 0: the container's default
+  std::string sheet_path;   // --sheet: a contact sheet of the span, .png
   std::optional<When> start, end;  // --start, --end
   bool help = false;
   bool version = false;

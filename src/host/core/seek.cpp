@@ -122,10 +122,11 @@ std::string PlayerName(const char* procedure) {
   return name;
 }
 
-// The time a --start or --end names: a moment's frame, or a scene's first frame.
-bool Resolve(const When& when, const char* option, pc::MachineNs* t) {
-  if (when.at) {
-    *t = FrameStartAtOrBefore(*when.at);
+// The time a --start or --end names: a moment's frame, or a scene's first frame;
+// an end a length after the start, the frame on the screen then.
+bool Resolve(const When& when, const char* option, pc::MachineNs start, pc::MachineNs* t) {
+  if (when.at || when.after) {
+    *t = FrameStartAtOrBefore(when.at ? *when.at : start + *when.after);
     return true;
   }
   for (const SceneStart& s : seek.scenes) {
@@ -150,8 +151,8 @@ bool Resolve(const When& when, const char* option, pc::MachineNs* t) {
 void GoOnAfterPreRun() {
   pc::MachineNs start = 0, end = pc::kNever;
   const std::string length = ClockText(seek.run_end);
-  if (seek.options.start && !Resolve(*seek.options.start, "--start", &start)) pc::DosTerminate(kUsageExitCode);
-  if (seek.options.end && !Resolve(*seek.options.end, "--end", &end)) pc::DosTerminate(kUsageExitCode);
+  if (seek.options.start && !Resolve(*seek.options.start, "--start", 0, &start)) pc::DosTerminate(kUsageExitCode);
+  if (seek.options.end && !Resolve(*seek.options.end, "--end", start, &end)) pc::DosTerminate(kUsageExitCode);
   // A run that ends in an error is left to meet it.
   const bool ends_well = seek.end_code == 0;
   if (seek.options.start && start >= seek.run_end && ends_well) {

@@ -168,6 +168,10 @@ std::optional<ClipFormat> ClipFormatForPath(const std::string& path) {
   return std::nullopt;
 }
 
+VideoSize DefaultClipSize(ClipFormat format) {
+  return format == ClipFormat::kGif ? VideoSize{kPictureWidth, kPictureHeight} : VideoSize{640, 400};
+}
+
 bool ValidClipSize(VideoSize size, std::string* error) {
   const bool whole = size.width > 0 && size.height > 0 && size.width % kPictureWidth == 0 &&
                      size.height % kPictureHeight == 0;

@@ -30,8 +30,11 @@ enum class ClipFormat { kGif, kWebp, kApng };
 std::optional<ClipFormat> ClipFormatForPath(const std::string& path);
 
 // The picture is 320x200 (the scan-out's 400 lines in pairs) enlarged by whole
-// factors across and down, each frame pixel the scan-out pixel it falls in.
-constexpr VideoSize kDefaultClipSize{640, 400};
+// factors across and down, each frame pixel the scan-out pixel it falls in. By
+// default 640x400, as DOS pictures are shared, and a GIF 320x200: its compression
+// grows with the pixels (a 10 s GIF of the mirror scene is 18 MB at 640x400, 7 MB
+// at 320x200; WebP's 7 MB either way; docs/clips.md has the figures).
+VideoSize DefaultClipSize(ClipFormat format);
 constexpr int kMaxClipFactor = 8;
 // False with a message for a size that is not such an enlargement.
 bool ValidClipSize(VideoSize size, std::string* error);

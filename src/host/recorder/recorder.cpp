@@ -196,7 +196,7 @@ bool StartClip(ClipFormat format, const RecordSettings& settings, std::string* e
     rec.reset();
     return false;
   }
-  const VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : kDefaultClipSize;
+  const VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultClipSize(format);
   if (!OpenClipWriter(format, rec->file.partial, size, &rec->clip, error)) {
     rec->clip.out.format.reset();
     DiscardPartial(&rec->file);
