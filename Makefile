@@ -15,7 +15,7 @@ CONFIGURE = cmake -S . -B $(1) --log-level=WARNING -DCMAKE_RULE_MESSAGES=OFF -DC
 BUILD_QUIETLY = cmake --build $(1) -j $(JOBS) $(2) | sed -u '/Built target/d'
 
 .DEFAULT_GOAL := build
-.PHONY: help build run test test-sanitize bench install uninstall deps web serve clean
+.PHONY: help build run test test-sanitize bench install uninstall deps test-deps web serve clean
 
 help:
 	@echo "make              the same as make build"
@@ -29,10 +29,14 @@ help:
 	@echo "make uninstall    removes what make install installed (listed in $(BUILD)/installed-files.txt)"
 	@echo "make web          builds the page (WebAssembly) in build-web/; make serve serves it"
 	@echo "make deps         installs the Debian packages the build needs (scripts/install-deps)"
+	@echo "make test-deps    and those the tests and benchmarks need (scripts/install-deps --test)"
 	@echo "make clean        removes the build folders"
 
 deps:
 	@scripts/install-deps
+
+test-deps:
+	@scripts/install-deps --test
 
 build: deps
 	@echo "Building the program and its data in $(BUILD)/"
@@ -42,13 +46,13 @@ build: deps
 run: build
 	@scripts/run-show $(BUILD) $(ARGS)
 
-test: build
+test: test-deps build
 	@echo "Building the tests"
 	@$(call BUILD_QUIETLY,$(BUILD),--target moltra_tests)
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The tests again in a build under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
+test-sanitize: test-deps
 	@echo "Building the program and the tests under the sanitizers in $(BUILD)-sanitize/"
 	@$(call CONFIGURE,$(BUILD)-sanitize,-DCMAKE_BUILD_TYPE=Debug -DMOLTRA_SANITIZE=ON)
 	@$(call BUILD_QUIETLY,$(BUILD)-sanitize,--target all moltra_tests)
@@ -60,7 +64,7 @@ test-sanitize: deps
 INSTALLED = $(BUILD)/installed-files.txt
 
 install: build
-	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 	@cp $(BUILD)/install_manifest.txt $(INSTALLED)
 	@echo "Installed into $(PREFIX): run $(PREFIX)/bin/moltra (make uninstall takes it away)"
 
@@ -80,7 +84,7 @@ web: build
 serve: web
 	@node scripts/serve-web.js build-web
 
-bench: build
+bench: test-deps build
 	@$(call BUILD_QUIETLY,$(BUILD),--target moltra_bench)
 	@scripts/bench $(BUILD)
 

@@ -56,7 +56,7 @@ struct VideoBench {
 
   VideoBench(Container c, bool to_file) : container(c), path(BenchFile(c)) {
     ok = recorder::CreateOutput(c, path, &out, &error) &&
-         recorder::OpenVideoTrack(&out, c, recorder::kRetraceRate, recorder::DefaultVideoSize(c), &video, &error) &&
+         recorder::OpenVideoTrack(&out, c, recorder::kRetraceRate, DefaultVideoSize(c), &video, &error) &&
          (!to_file || recorder::OpenOutput(c, path, &out, &error));
   }
   ~VideoBench() {

@@ -35,11 +35,11 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) {
-    std::cerr << "moltra: " << error << "\n\n" << UsageText();
+    std::cerr << "moltra: " << error << "\nTry 'moltra --help' for more information.\n";
     return kUsageExitCode;
   }
-  if (options.help) {
-    std::cout << UsageText();
+  if (options.help || options.help_all) {
+    std::cout << (options.help_all ? FullUsageText() : UsageText());
     return 0;
   }
   if (options.version) {
@@ -92,9 +92,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // After the host's hooks: the recorder passes display frames and audio on to them.
-  // A scene's start is known once the run has learned itself; a time at once.
-  pc::MachineNs record_from = 0;
-  if (options.start) record_from = options.start->at ? FrameStartAtOrBefore(*options.start->at) : pc::kNever;
+  // Where --start is in machine time is known once the run has learned itself.
+  const pc::MachineNs record_from = options.start ? pc::kNever : 0;
   if (!options.record_path.empty() &&
       !recorder::StartRecorder(
           {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,

@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -93,6 +95,34 @@ bool ChildProcess::Running() {
   return !ended_;
 }
 
+std::string ChildProcess::Errors() const {
+  std::ifstream in(dir_ + "/.stderr", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ChildProcess::Story() {
+  std::string story;
+  if (Running()) {
+    story = "it still runs";
+  } else if (WIFEXITED(status_)) {
+    story = "it ended with exit code " + std::to_string(WEXITSTATUS(status_));
+  } else {
+    story = "it was ended by signal " + std::to_string(WTERMSIG(status_));
+  }
+  // On a terminal standard error is in the output.
+  const std::string errors = slave_fd_ >= 0 ? output_ : Errors();
+  return story + (errors.empty() ? "; nothing on standard error" : "; standard error:\n" + errors);
+}
+
+bool ChildProcess::Failed(const std::string& waited_for) {
+  while (ReadSome(0)) {
+  }
+  ADD_FAILURE() << "waiting for " << waited_for << ": " << Story();
+  return false;
+}
+
 bool ChildProcess::ReadSome(int timeout_ms) {
   if (out_fd_ < 0) {
     if (timeout_ms > 0) poll(nullptr, 0, timeout_ms);
@@ -111,7 +141,7 @@ bool ChildProcess::WaitForFile(const std::string& name) {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;
   struct stat st {};
   while (stat((dir_ + "/" + name).c_str(), &st) != 0) {
-    if (!Running() || std::chrono::steady_clock::now() > give_up) return false;
+    if (!Running() || std::chrono::steady_clock::now() > give_up) return Failed(name);
     ReadSome(5);
   }
   return true;
@@ -121,7 +151,9 @@ bool ChildProcess::WaitForFileSize(const std::string& name, uintmax_t bytes) {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;
   struct stat st {};
   while (stat((dir_ + "/" + name).c_str(), &st) != 0 || static_cast<uintmax_t>(st.st_size) < bytes) {
-    if (!Running() || std::chrono::steady_clock::now() > give_up) return false;
+    if (!Running() || std::chrono::steady_clock::now() > give_up) {
+      return Failed(name + " of " + std::to_string(bytes) + " bytes");
+    }
     ReadSome(5);
   }
   return true;
@@ -130,7 +162,21 @@ bool ChildProcess::WaitForFileSize(const std::string& name, uintmax_t bytes) {
 bool ChildProcess::WaitForOutput(const std::string& text) {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;
   while (output_.find(text) == std::string::npos) {
-    if (!Running() || std::chrono::steady_clock::now() > give_up) return false;
+    if (!Running() || std::chrono::steady_clock::now() > give_up) return Failed("\"" + text + "\" in the output");
+    ReadSome(5);
+  }
+  return true;
+}
+
+bool ChildProcess::OutputBeforeTheEnd(const std::string& text) {
+  const auto give_up = std::chrono::steady_clock::now() + kGuard;
+  while (output_.find(text) == std::string::npos) {
+    if (!Running()) {
+      while (ReadSome(0)) {
+      }
+      return output_.find(text) != std::string::npos;
+    }
+    if (std::chrono::steady_clock::now() > give_up) return Failed("\"" + text + "\" in the output");
     ReadSome(5);
   }
   return true;
@@ -143,7 +189,7 @@ void ChildProcess::Signal(int sig) { kill(pid_, sig); }
 bool ChildProcess::WaitUntilStopped() {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;
   for (;;) {
-    if (!Running() || std::chrono::steady_clock::now() > give_up) return false;
+    if (!Running() || std::chrono::steady_clock::now() > give_up) return Failed("the program to be stopped");
     // The state is the field after the command's name in parentheses: T when stopped.
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
     std::string line;
@@ -175,13 +221,19 @@ void ChildProcess::SetTerminal(const termios& t) {
 
 ChildEnd ChildProcess::Wait() {
   const auto give_up = std::chrono::steady_clock::now() + kGuard;
+  bool killed = false;
   while (Running()) {
-    if (std::chrono::steady_clock::now() > give_up) kill(pid_, SIGKILL);
+    if (!killed && std::chrono::steady_clock::now() > give_up) {
+      ADD_FAILURE() << "the program still ran after 60 s and was killed; " << Story();
+      kill(pid_, SIGKILL);
+      killed = true;
+    }
     ReadSome(5);
   }
   while (ReadSome(0)) {
   }
   ChildEnd end;
+  if (slave_fd_ < 0) end.errors = Errors();
   end.exited = WIFEXITED(status_);
   end.code = end.exited ? WEXITSTATUS(status_) : WTERMSIG(status_);
   end.output = output_;

@@ -16,6 +16,7 @@ struct ChildEnd {
   bool exited = false;  // ended through exit() (the program's own exit path)
   int code = -1;        // its exit code, or the signal that killed it
   std::string output;   // standard output (and, on a terminal, standard error)
+  std::string errors;   // standard error, when it was not the terminal
   termios terminal{};   // on a terminal: its settings once the program has ended
   std::string stopped;  // WaitWatched: "time limit" or "memory limit" when the watch ended it
   long peak_rss_mb = 0; // WaitWatched: the most resident memory seen
@@ -33,13 +34,20 @@ class ChildProcess {
                const std::vector<std::string>& env = {}, const std::vector<int>& ignored = {});
   ~ChildProcess();  // kills the program if it still runs
 
+  // Every wait ends as soon as the program has ended. One that fails adds a test failure
+  // saying what it waited for and how the program ended (its exit code or signal and its
+  // standard error), or that it still ran when the guard of 60 s passed.
+
   // Reads the output until dir/name exists or the program has ended; false if it
-  // ended first. A guard of 60 s stops a program that never gets there.
+  // ended first.
   bool WaitForFile(const std::string& name);
   // The same, until dir/name holds at least `bytes` bytes.
   bool WaitForFileSize(const std::string& name, uintmax_t bytes);
   // Reads the output until it holds text or the program has ended (same guard).
   bool WaitForOutput(const std::string& text);
+  // The same, for text that may not come: false without a failure when the program
+  // ends first (with one when the guard passes).
+  bool OutputBeforeTheEnd(const std::string& text);
   // Types bytes on the terminal.
   void Type(const std::string& bytes);
   void Signal(int sig);
@@ -54,6 +62,10 @@ class ChildProcess {
   // Forgets the output read so far.
   void ClearOutput() { output_.clear(); }
   pid_t pid() const { return pid_; }
+  // True once the program has ended (it is then reaped).
+  bool Ended() { return !Running(); }
+  // How it stands: running, or how it ended, with its standard error so far.
+  std::string Story();
   // Waits for the end (the same guard, then SIGKILL) and reads the rest of the output.
   ChildEnd Wait();
   // Waits for the end as Wait does, watching the program: past limit_s of wall time,
@@ -68,6 +80,8 @@ class ChildProcess {
  private:
   bool ReadSome(int timeout_ms);
   bool Running();
+  std::string Errors() const;
+  bool Failed(const std::string& waited_for);
 
   std::string dir_;
   pid_t pid_ = -1;

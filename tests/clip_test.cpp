@@ -23,9 +23,10 @@ constexpr pc::MachineNs kMs = 1000000;
 
 pc::MachineNs FrameStart(int64_t retrace) { return pc::DotTime(retrace * pc::kDotsPerFrame); }
 
-std::string SecondsText(pc::MachineNs t) {
+// A machine time as the options take it: "m67.900000000".
+std::string MachineSeconds(pc::MachineNs t) {
   char text[32];
-  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(t / 1000000000),
+  std::snprintf(text, sizeof text, "m%lld.%09lld", static_cast<long long>(t / 1000000000),
                 static_cast<long long>(t % 1000000000));
   return text;
 }
@@ -114,11 +115,11 @@ class ClipOfASpan : public ::testing::TestWithParam<const char*> {
     span_end_ = FrameStart(last);
     std::string shots;
     for (int64_t n = first; n < last; ++n) {
-      shots += " --screenshot " + SecondsText(FrameStart(n)) + "=" + std::to_string(n) + ".png";
+      shots += " --screenshot " + MachineSeconds(FrameStart(n)) + "=" + std::to_string(n) + ".png";
     }
     name_ = std::string("clip.") + GetParam();
-    const test::ProcessResult run = test::RunMoltra(dir_.path, kFixedRun + " --start " + SecondsText(kSpanFrom) +
-                                                                   " --end " + SecondsText(kSpanTo) + size_option +
+    const test::ProcessResult run = test::RunMoltra(dir_.path, kFixedRun + " --start " + MachineSeconds(kSpanFrom) +
+                                                                   " --end " + MachineSeconds(kSpanTo) + size_option +
                                                                    " --record " + name_ + shots);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     std::vector<Shown> shown;
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClipOfASpan, ::testing::Values("gif", "webp", 
 // fade's steps and the white after it.
 TEST(ClipFiles, AGifWritesALocalColourTableWhereThePaletteChanged) {
   test::DataDir dir;
-  ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --start 67.9 --end 68.6 --record fade.gif").exit_code, 0);
+  ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --start m67.9 --end m68.6 --record fade.gif").exit_code, 0);
   const test::ProcessResult r = test::RunProgramIn(
       "/usr/bin/python3", dir.path, std::string(MOLTRA_TESTS_DIR) + "/decode_clip.py fade.gif raw", dir.path);
   std::smatch m;
@@ -194,7 +195,7 @@ TEST(ClipFiles, AGifWritesALocalColourTableWhereThePaletteChanged) {
 TEST(ClipFiles, SizesAreWholeEnlargementsOfThePicture) {
   test::DataDir dir;
   const test::ProcessResult big =
-      test::RunMoltra(dir.path, kFixedRun + " --start 60 --end 60.5 --size 1600x1200 --record big.apng");
+      test::RunMoltra(dir.path, kFixedRun + " --start m60 --end m60.5 --size 1600x1200 --record big.apng");
   ASSERT_EQ(big.exit_code, 0) << big.err;
   const Clip clip = ReadWithFfmpeg(dir.File("big.apng"));
   EXPECT_EQ(clip.width, 1600);
@@ -228,7 +229,7 @@ TEST(ClipFiles, ARunThatFailsBeforeTheShowLeavesAnOldClip) {
 // --end +SECONDS: the span ends that long after its start, at the frame on the screen then.
 TEST(ClipFiles, AnEndAfterTheStartGivesThatLength) {
   test::DataDir dir;
-  const test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --start 60 --end +2.5 --record two.apng");
+  const test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --start m60 --end +2.5 --record two.apng");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const pc::MachineNs start = FrameStart(pc::RetracesBy(60000 * kMs));
   const pc::MachineNs end = FrameStart(pc::RetracesBy(start + 2500 * kMs));
@@ -243,10 +244,10 @@ TEST(ContactSheet, ShowsItsFramesEvenlyOverTheSpanWithTheirTimes) {
   std::vector<pc::MachineNs> at;
   for (int i = 0; i < 12; ++i) {
     at.push_back(FrameStart(pc::RetracesBy(start + (end - start) * i / 12)));
-    shots += " --screenshot " + SecondsText(at.back()) + "=" + std::to_string(i) + ".png";
+    shots += " --screenshot " + MachineSeconds(at.back()) + "=" + std::to_string(i) + ".png";
   }
   const test::ProcessResult r =
-      test::RunMoltra(dir.path, kFixedRun + " --start 60 --end 66 --sheet sheet.png" + shots);
+      test::RunMoltra(dir.path, kFixedRun + " --start m60 --end m66 --sheet sheet.png" + shots);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   int width = 0, height = 0;
   const std::vector<uint32_t> sheet = test::ReadPngRgb(dir.File("sheet.png"), &width, &height);

@@ -37,7 +37,7 @@ TEST(Install, PutsEachPieceWhereADebianUserExpectsItAndThePlayerFindsItsData) {
                                                  prefix.File("t.json") + "'",
                                              prefix.path);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(test::ReadLines(prefix.File("t.json")).back(), "{\"t\":173.619193,\"event\":\"exit\",\"code\":0}");
+  EXPECT_EQ(test::ReadLines(prefix.File("t.json")).back(), "{\"t\":173.619193,\"show\":173.619193,\"event\":\"exit\",\"code\":0}");
 }
 
 }  // namespace

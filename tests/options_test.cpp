@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/defaults.h"
 #include "host/core/options.h"
-#include "host/recorder/recorder.h"
 
 namespace {
 
@@ -61,13 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "(320x200, 640x400, 1600x1200, ...)"},
         BadLine{{"--record", "a.apng", "--fps", "30"},
                 "--fps does not go with a clip, which takes every frame the picture changes"},
-        BadLine{{"--start", "+5"}, "--start: '+5' is not a time (100, 1:40.5) or a scene's name (voxel)"},
+        BadLine{{"--start", "+5"}, "--start: '+5' is not a time (100, 1:40.5, m100.19) or a scene's name (voxel)"},
         BadLine{{"--end", "+0"},
-                "--end: '+0' is not a time (100, 1:40.5), a scene's name (voxel) or a length after the start (+10)"},
+                "--end: '+0' is not a time (100, 1:40.5, m100.19), a scene's name (voxel) or a length after the start (+10)"},
         BadLine{{"--end", "++1"},
-                "--end: '++1' is not a time (100, 1:40.5), a scene's name (voxel) or a length after the start (+10)"},
+                "--end: '++1' is not a time (100, 1:40.5, m100.19), a scene's name (voxel) or a length after the start (+10)"},
         BadLine{{"--end", "+-1"},
-                "--end: '+-1' is not a time (100, 1:40.5), a scene's name (voxel) or a length after the start (+10)"},
+                "--end: '+-1' is not a time (100, 1:40.5, m100.19), a scene's name (voxel) or a length after the start (+10)"},
         BadLine{{"--sheet", "s.jpg"}, "--sheet: 's.jpg' is not named .png"},
         BadLine{{"--record", "a.mkv", "--size", "1600x1200"},
                 "--size: 1600x1200 is too large for a lossless .mkv, whose encoder keeps about 148 bytes a pixel: "
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--record", "show.avi"}, "--record: 'show.avi' does not end in .mp4, .mkv, .gif, .webp or .apng"},
         BadLine{{"--time-of-day", "24:00:00"}, "--time-of-day: '24:00:00' is not HH:MM:SS"},
         BadLine{{"--time-of-day", "12:00:00x"}, "--time-of-day: '12:00:00x' is not HH:MM:SS"},
-        BadLine{{"--screenshot", "5"}, "--screenshot: '5' is not SECONDS=FILE.png"},
-        BadLine{{"--screenshot", "-1=a.png"}, "--screenshot: '-1=a.png' is not SECONDS=FILE.png"},
+        BadLine{{"--screenshot", "5"}, "--screenshot: '5' is not TIME=FILE.png (100=a.png, m100.19=a.png)"},
+        BadLine{{"--screenshot", "-1=a.png"}, "--screenshot: '-1=a.png' is not TIME=FILE.png (100=a.png, m100.19=a.png)"},
         BadLine{{"--screenshot", "5=x.jpg"}, "--screenshot: 'x.jpg' does not end in .png (a screenshot is a PNG)"},
         BadLine{{"--volume", "101"}, "--volume: '101' is not a number from 0 to 100"},
         BadLine{{"--sound", ""}, "--sound: an output's name, or none"},
@@ -116,7 +116,7 @@ TEST(Options, EachOptionSetsWhatItNames) {
   EXPECT_EQ(o.record_fps, 60);
   Options n;
   ASSERT_TRUE(Parse({"--record", "v.mp4", "--fps", "native", "--size", "1920x1080"}, &n, &error)) << error;
-  EXPECT_EQ(n.record_fps, recorder::kNativeFps);
+  EXPECT_EQ(n.record_fps, kNativeFps);
   EXPECT_EQ(n.record_width, 1920);
   EXPECT_EQ(n.record_height, 1080);
   Options clip;

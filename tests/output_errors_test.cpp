@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(OutputErrors, OutputThatCannotBeWritten, ::testing::Val
               "moltra: screenshots not taken, the run ended first (at 19.", 1},
     // The mirror refused its block: the run ends with 8 after the plane; its code stands.
     WriteCase{"ScreenshotsAfterAFailure", kFixedRun + " --memory 256 --trace t.json --screenshot 170=a.png",
-              "): 170.000=a.png", 8}),
+              "): 170=a.png", 8}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -20,31 +20,49 @@ namespace {
 
 const std::string kRun = "--seed 7 --time-of-day 12:00:00";
 
+// The guard on a wait for the window: far more than a loaded machine takes to answer a key.
+constexpr double kWindowGuardS = 60;
+
 class PlayerWindow {
  public:
-  PlayerWindow(const test::XServer& x, const test::ChildProcess& child)
-      : select_("DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid " + std::to_string(child.pid()) +
+  PlayerWindow(const test::XServer& x, test::ChildProcess& child)
+      : child_(child),
+        watch_(x.display(), child.pid()),
+        select_("DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid " + std::to_string(child.pid()) +
                 " --name '^moltra'") {}
 
-  std::string Title() const { return test::ShellOutput(select_ + " getwindowname %1 2>/dev/null"); }
+  std::string Title() { return watch_.Title(); }
   void Type(const std::string& keys) const {
     test::ShellOutput(select_ + " windowfocus --sync %1 key --clearmodifiers --delay 60 " + keys + " 2>/dev/null");
   }
-  // Polls the title until it matches (a guard of 30 s); the last title seen.
-  std::string WaitForTitle(const std::string& pattern) const {
+  // Waits for the title to match, at every change of the window; false, with a failure that
+  // says why, as soon as the program has ended, or when the guard passes.
+  bool WaitForTitle(const std::string& pattern) {
     const std::regex re(pattern);
-    std::string title;
-    for (int i = 0; i < 600; ++i) {
-      title = Title();
-      if (std::regex_match(title, re)) return title;
-      test::ShellOutput("sleep 0.05");
+    if (watch_.WaitUntil([&] { return std::regex_match(title_ = Title(), re); }, [&] { return child_.Ended(); },
+                         kWindowGuardS)) {
+      return true;
     }
-    ADD_FAILURE() << "the title never matched " << pattern << "; it is '" << title << "'";
-    return title;
+    ADD_FAILURE() << "the title never matched " << pattern << "; it is '" << title_ << "'; " << child_.Story();
+    return false;
+  }
+  // The title the last wait saw.
+  const std::string& title() const { return title_; }
+  // False, with a failure, if the title changes within seconds of wall time.
+  bool TitleStaysFor(double seconds) {
+    const std::string before = Title();
+    if (!watch_.WaitUntil([&] { return (title_ = Title()) != before; }, [&] { return child_.Ended(); }, seconds)) {
+      if (!child_.Ended()) return true;
+    }
+    ADD_FAILURE() << "the title was '" << before << "', then '" << title_ << "'; " << child_.Story();
+    return false;
   }
 
  private:
+  test::ChildProcess& child_;
+  test::WindowWatch watch_;
   std::string select_;
+  std::string title_;
 };
 
 std::string Quoted(const std::string& text) { return std::regex_replace(text, std::regex(R"([.+()])"), R"(\$&)"); }
@@ -82,40 +100,40 @@ TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   test::ChildProcess child(dir.path, kRun + " --trace t.json", false, env);
   PlayerWindow window(x, child);
   // Playing: the scene and the time, which moves on.
-  window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d" + Quoted(length));
+  ASSERT_TRUE(window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d" + Quoted(length)));
 
   // Paused, machine time stands; seeks keep the pause, each exact to the frame.
   window.Type("space");
-  const std::string paused = window.WaitForTitle("moltra - title - 0:\\d\\d\\.\\d" + Quoted(length) + " - paused");
+  ASSERT_TRUE(window.WaitForTitle("moltra - title - 0:\\d\\d\\.\\d" + Quoted(length) + " - paused"));
+  const std::string paused = window.title();
   const pc::MachineNs plane = first_frame.at("RunPlane");
   window.Type("Next");
-  window.WaitForTitle(Quoted(at("plane", plane) + " - paused"));
+  ASSERT_TRUE(window.WaitForTitle(Quoted(at("plane", plane) + " - paused")));
   window.Type("Right Right");
-  window.WaitForTitle(Quoted(at("plane", FrameStartAtOrBefore(FrameStartAtOrBefore(plane + 5000000000) + 5000000000)) +
-                             " - paused"));
+  const pc::MachineNs ten_on = FrameStartAtOrBefore(FrameStartAtOrBefore(plane + 5000000000) + 5000000000);
+  ASSERT_TRUE(window.WaitForTitle(Quoted(at("plane", ten_on) + " - paused")));
   window.Type("shift+Right");
-  const pc::MachineNs on = FrameStartAtOrBefore(FrameStartAtOrBefore(FrameStartAtOrBefore(plane + 5000000000) +
-                                                                      5000000000) + 30000000000);
-  window.WaitForTitle(Quoted(at("zoom", on) + " - paused"));
+  const pc::MachineNs on = FrameStartAtOrBefore(ten_on + 30000000000);
+  ASSERT_TRUE(window.WaitForTitle(Quoted(at("zoom", on) + " - paused")));
   window.Type("Left");
-  window.WaitForTitle(Quoted(at("zoom", FrameStartAtOrBefore(on - 5000000000)) + " - paused"));
+  ASSERT_TRUE(window.WaitForTitle(Quoted(at("zoom", FrameStartAtOrBefore(on - 5000000000)) + " - paused")));
   window.Type("Prior");
-  window.WaitForTitle(Quoted(at("zoom", first_frame.at("RunZoom")) + " - paused"));
+  ASSERT_TRUE(window.WaitForTitle(Quoted(at("zoom", first_frame.at("RunZoom")) + " - paused")));
   window.Type("Prior");
-  window.WaitForTitle(Quoted(at("mirror", first_frame.at("RunMirror")) + " - paused"));
+  ASSERT_TRUE(window.WaitForTitle(Quoted(at("mirror", first_frame.at("RunMirror")) + " - paused")));
   window.Type("Home");
-  window.WaitForTitle(Quoted(at("title", first_frame.at("RunTitle")) + " - paused"));
+  ASSERT_TRUE(window.WaitForTitle(Quoted(at("title", first_frame.at("RunTitle")) + " - paused")));
   EXPECT_NE(window.Title(), paused);
 
   // Going on: the time moves from there; Page Down to the next scene.
   window.Type("space");
-  window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d" + Quoted(length));
+  ASSERT_TRUE(window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d" + Quoted(length)));
   window.Type("Next");
-  window.WaitForTitle("moltra - plane - 0:2\\d\\.\\d" + Quoted(length));
+  ASSERT_TRUE(window.WaitForTitle("moltra - plane - 0:2\\d\\.\\d" + Quoted(length)));
 
   // Paused, Esc ends the run at once, as the show's end does.
   window.Type("space");
-  window.WaitForTitle("moltra - plane - .* - paused");
+  ASSERT_TRUE(window.WaitForTitle("moltra - plane - .* - paused"));
   window.Type("Escape");
   const std::vector<test::TraceEvent> trace = ExpectEndedWithZero(child, dir);
   ASSERT_FALSE(trace.empty());
@@ -136,14 +154,12 @@ TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
   const std::vector<std::string> env = test::WindowRunEnv(x.display());
   test::ChildProcess child(dir.path, kRun + " --trace t.json", false, env);
   PlayerWindow window(x, child);
-  window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d / .*");
+  ASSERT_TRUE(window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d / .*"));
   window.Type("space");
-  const std::string paused = window.WaitForTitle("moltra - title - .* - paused");
+  ASSERT_TRUE(window.WaitForTitle("moltra - title - .* - paused"));
+  const std::string paused = window.title();
   // Machine time stands: the title stays as it is while the window answers.
-  for (int i = 0; i < 6; ++i) {
-    test::ShellOutput("sleep 0.1");
-    EXPECT_EQ(window.Title(), paused);
-  }
+  EXPECT_TRUE(window.TitleStaysFor(0.6));
   EXPECT_EQ(test::CloseWindowsOf(x.display(), child.pid()), 1);
   const std::vector<test::TraceEvent> trace = ExpectEndedWithZero(child, dir);
   ASSERT_FALSE(trace.empty());

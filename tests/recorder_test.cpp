@@ -112,11 +112,11 @@ TEST(RecorderPicture, EachSourcePixelBecomesABlockAndNothingOutsideIsWritten) {
 
 TEST(RecorderContainer, TheExtensionChoosesTheContainer) {
   using recorder::Container;
-  EXPECT_EQ(recorder::ContainerForPath("show.mp4"), Container::kMp4);
-  EXPECT_EQ(recorder::ContainerForPath("/a/b/SHOW.MKV"), Container::kMkv);
-  EXPECT_EQ(recorder::ContainerForPath("x.Mp4"), Container::kMp4);
+  EXPECT_EQ(RecordFormatForPath("show.mp4"), Container::kMp4);
+  EXPECT_EQ(RecordFormatForPath("/a/b/SHOW.MKV"), Container::kMkv);
+  EXPECT_EQ(RecordFormatForPath("x.Mp4"), Container::kMp4);
   for (const char* name : {"show.avi", "mp4", "show.mp4.gz", "", ".mkv2", "showmkv"}) {
-    EXPECT_FALSE(recorder::ContainerForPath(name).has_value()) << name;
+    EXPECT_FALSE(RecordFormatForPath(name).has_value()) << name;
   }
 }
 
@@ -246,7 +246,7 @@ TEST(RecorderOptions, BadRecordingOptionsAreUsageErrors) {
                            "--record a.mp4 --fps 241", "--record a.mkv --fps x"}) {
     test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + args);
     EXPECT_EQ(r.exit_code, 64) << args;
-    EXPECT_NE(r.err.find("Usage: moltra"), std::string::npos) << args;
+    EXPECT_NE(r.err.find("Try 'moltra --help'"), std::string::npos) << args;
     EXPECT_EQ(r.out, "") << args;
   }
   EXPECT_FALSE(fs::exists(dir.File("a.mp4")));
@@ -366,12 +366,14 @@ TEST(Recorder, Mp4StreamsAreWhatPlayersExpect) {
   }
 }
 
+// Six seconds: three MP4 fragments and two Matroska clusters, the sound and the pictures.
 TEST(Recorder, TheSameRunGivesTheSameBytes) {
   test::DataDir dir;
   for (const char* ext : {"mp4", "mkv"}) {
     std::string a = std::string("a.") + ext, b = std::string("b.") + ext;
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + a).exit_code, 0);
-    ASSERT_EQ(test::RunMoltra(dir.path, kShortRun + " --record " + b).exit_code, 0);
+    const std::string run = kFixedRun + " --keys esc@6+60 --record ";
+    ASSERT_EQ(test::RunMoltra(dir.path, run + a).exit_code, 0);
+    ASSERT_EQ(test::RunMoltra(dir.path, run + b).exit_code, 0);
     std::string first = test::ReadFile(dir.File(a));
     EXPECT_GT(first.size(), 10000u) << ext;
     EXPECT_TRUE(first == test::ReadFile(dir.File(b))) << ext << " files differ";

@@ -9,10 +9,8 @@
 #include <signal.h>
 #include <sys/mount.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "child_process.h"
@@ -26,6 +24,10 @@ namespace fs = std::filesystem;
 const std::string kFixedRun = "--headless --seed 5 --time-of-day 12:00:00";
 // Ends at the first Esc test after 19 s, with the opening picture up.
 const std::string kShortRun = kFixedRun + " --keys esc@19+60";
+// Ends at the first Esc test after 1 s, in the title: for what any recording shows.
+const std::string kOneSecondRun = kFixedRun + " --keys esc@1+60";
+// Killed once the run has passed this much show time (its screenshot written).
+constexpr double kKillAtS = 12;
 
 // Time in a fragment of a recording cut short: MP4 cuts one at every key frame (every 2 s);
 // FFmpeg's Matroska writer closes a cluster every 5 s at most.
@@ -45,7 +47,7 @@ test::Recording ReadToTheLastWholeFragment(const std::string& path) {
 TEST(RecordingFiles, AWholeRecordingIsRenamedToItsNameAndNoPartialFileStays) {
   test::DataDir dir;
   for (const char* name : {"show.mp4", "show.mkv"}) {
-    test::ProcessResult r = test::RunMoltra(dir.path, kShortRun + " --record " + name);
+    test::ProcessResult r = test::RunMoltra(dir.path, kOneSecondRun + " --record " + name);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find(std::string("moltra: recorded ") + name), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(dir.File(name)));
@@ -74,25 +76,24 @@ TEST(RecordingFiles, ARunThatFailsBeforeTheShowMakesNoFileAndLeavesAnOldOne) {
 
 // Killed where no program can act, the recording stays under its partial name and plays up
 // to its last whole fragment (MP4 a fragment a key frame, every 2 s; Matroska a cluster at a
-// time). The moment is random: when the file has passed a size drawn for the run.
+// time). The moment is the run's own: once it has written its screenshot at 12 s.
 class KilledWhileRecording : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KilledWhileRecording, LeavesThePartialFilePlayableToItsLastFragment) {
   const std::string ext = GetParam();
   test::DataDir dir;
-  const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  std::mt19937 draw(seed);
-  const uintmax_t kill_at_bytes = std::uniform_int_distribution<uintmax_t>(300000, 3000000)(draw);
-  SCOPED_TRACE("killed past " + std::to_string(kill_at_bytes) + " bytes");
   const std::string partial = "show.partial." + ext;
   {
-    test::ChildProcess child(dir.path, kFixedRun + " --record show." + ext, false);
+    test::ChildProcess child(dir.path,
+                             kFixedRun + " --record show." + ext + " --screenshot " + std::to_string(kKillAtS) +
+                                 "=mark.png",
+                             false);
+    ASSERT_TRUE(child.WaitForFile("mark.png"));
     ASSERT_TRUE(child.WaitForFile(partial));
-    ASSERT_TRUE(child.WaitForFileSize(partial, kill_at_bytes));
     child.Signal(SIGKILL);
     const test::ChildEnd end = child.Wait();
     EXPECT_FALSE(end.exited);
-    EXPECT_EQ(end.code, SIGKILL);
+    EXPECT_EQ(end.code, SIGKILL) << end.errors;
   }
   EXPECT_FALSE(fs::exists(dir.File("show." + ext)));
   const test::Recording r = ReadToTheLastWholeFragment(dir.File(partial));
@@ -100,7 +101,7 @@ TEST_P(KilledWhileRecording, LeavesThePartialFilePlayableToItsLastFragment) {
   // A killed run leaves no lock: the next run on the name records, and the leftover is
   // kept beside it, the same bytes.
   const std::string leftover = test::ReadFile(dir.File(partial));
-  test::ProcessResult next = test::RunMoltra(dir.path, kShortRun + " --record show." + ext);
+  test::ProcessResult next = test::RunMoltra(dir.path, kOneSecondRun + " --record show." + ext);
   EXPECT_EQ(next.exit_code, 0) << next.err;
   const std::string kept = "show.partial-1." + ext;
   EXPECT_NE(next.err.find(partial + ", left by a run that did not finish, is kept as " + kept), std::string::npos)
@@ -192,7 +193,7 @@ TEST(RecordingFiles, ASecondRunOnTheSameNameIsRefusedBeforeTheShow) {
 TEST(RecordingFiles, ANameIsAlwaysALocalFile) {
   test::DataDir dir;
   for (const char* name : {"12:30.mkv", "pipe:1.mkv", "file:x.mp4"}) {
-    test::ProcessResult r = test::RunMoltra(dir.path, kShortRun + " --record " + std::string(name));
+    test::ProcessResult r = test::RunMoltra(dir.path, kOneSecondRun + " --record " + std::string(name));
     EXPECT_EQ(r.exit_code, 0) << name << ": " << r.err;
     EXPECT_EQ(r.out, "\n") << name;
     EXPECT_TRUE(test::ReadRecording(dir.File(name), {}, false).ok) << name;

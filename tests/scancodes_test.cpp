@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "host/core/keys.h"
 #include "host/sdl/scancodes.h"
+#include "host/shared/keys.h"
 
 namespace {
 

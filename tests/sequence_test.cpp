@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "harness.h"
 
@@ -176,11 +177,30 @@ TEST(Sequence, AnUnreadableDataFileIsAccessDenied) {
   EXPECT_EQ(r.exit_code, 5);
 }
 
-TEST(Sequence, AnUnknownOptionPrintsTheUsage) {
+// As command-line tools say it: one line naming the option, then where to look.
+TEST(Sequence, AnUnknownOptionIsSaidInTwoLines) {
   test::DataDir dir;
   test::ProcessResult r = test::RunMoltra(dir.path, "--frobnicate");
   EXPECT_EQ(r.exit_code, 64);
-  EXPECT_NE(r.err.find("Usage: moltra"), std::string::npos);
+  EXPECT_EQ(r.err, "moltra: unknown option '--frobnicate'\nTry 'moltra --help' for more information.\n");
+  EXPECT_EQ(r.out, "");
+}
+
+// The usage fits a terminal of 80 columns and about 40 lines, the scenes and the
+// keys in it; the whole story, set out by the manual page, likewise in 80 columns.
+TEST(Sequence, TheUsageFitsInEightyColumns) {
+  test::DataDir dir;
+  for (const char* option : {"--help", "--help-all"}) {
+    test::ProcessResult r = test::RunMoltra(dir.path, option);
+    EXPECT_EQ(r.exit_code, 0);
+    std::istringstream lines(r.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_LE(line.size(), 80u) << option << ": " << line;
+    if (std::string(option) == "--help") EXPECT_LE(count, 42) << r.out;
+    for (const char* word : {"voxel 1:40", "finale 2:37", "Space", "End", "m100.19", "--start"}) {
+      EXPECT_NE(r.out.find(word), std::string::npos) << option << ": " << word;
+    }
+  }
 }
 
 }  // namespace

@@ -259,8 +259,8 @@ struct TraceTimes {
 
 TraceTimes ReadTrace(const std::string& path) {
   TraceTimes t;
-  const std::regex scene("\"t\":([0-9.]+),\"event\":\"scene\",\"name\":\"(\\w+)\",\"phase\":\"(\\w+)\"");
-  const std::regex position("\"t\":([0-9.]+),\"event\":\"position\",\"pos\":(\\d+),\"row\":(\\d+)");
+  const std::regex scene("\"t\":([0-9.]+),(?:\"show\":[0-9.]+,)?\"event\":\"scene\",\"name\":\"(\\w+)\",\"phase\":\"(\\w+)\"");
+  const std::regex position("\"t\":([0-9.]+),(?:\"show\":[0-9.]+,)?\"event\":\"position\",\"pos\":(\\d+),\"row\":(\\d+)");
   for (const std::string& line : test::ReadLines(path)) {
     std::smatch m;
     if (std::regex_search(line, m, scene)) (m[3] == "begin" ? t.begin : t.end)[m[2]] = std::stod(m[1]);

@@ -118,14 +118,31 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, EscEverywhere, ::testing::Values(
 
 // Waits for the first set-up screen and cancels it with Esc; false if none came.
 bool CancelTheSetUpScreens(test::ChildProcess& child) {
-  if (!child.WaitForOutput("Select Sound Card")) return false;
+  if (!child.OutputBeforeTheEnd("Select Sound Card")) return false;
   child.Type("\x1b");
   return true;
 }
 
+// The set-up screens draw on the terminal's alternate screen and leave it, so what
+// was on the terminal's own screen stays; nothing clears that, and without the
+// screens the terminal gets no escape sequence at all.
+void ExpectTheScreenAsItWas(const std::string& output) {
+  const size_t take = output.find("\x1b[?1049h");
+  if (take == std::string::npos) {
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+    return;
+  }
+  const size_t give_back = output.rfind("\x1b[?1049l");
+  ASSERT_NE(give_back, std::string::npos) << "the alternate screen is not left: " << output;
+  EXPECT_GT(give_back, take);
+  EXPECT_EQ(output.substr(0, take).find('\x1b'), std::string::npos) << output;
+  EXPECT_EQ(output.substr(give_back + 8).find('\x1b'), std::string::npos) << output;
+}
+
 // What every end on a terminal must leave: the modes the shell gave, the cursor shown,
-// the last line ended.
+// the screen as it was, the last line ended.
 void ExpectTheTerminalAsItWas(const test::ChildProcess& child, const test::ChildEnd& end) {
+  ExpectTheScreenAsItWas(end.output);
   EXPECT_EQ(end.terminal.c_lflag, child.initial_terminal().c_lflag);
   EXPECT_TRUE(test::TerminalIsCooked(end.terminal));
   EXPECT_TRUE(test::CursorLeftShown(end.output));
@@ -172,7 +189,7 @@ TEST_P(SignalsDuringTheShow, EndTheRunThroughTheExitHandler) {
   test::ChildProcess child(dir.path, kFixedRun + " --realtime --screenshot 1=mark.png --trace t.json",
                            c.terminal);
   if (c.terminal) {
-    ASSERT_TRUE(CancelTheSetUpScreens(child));
+    ASSERT_TRUE(CancelTheSetUpScreens(child)) << child.Story();
   }
   ASSERT_TRUE(child.WaitForFile("mark.png"));
   const test::ChildEnd end = EndBySignal(child, c, dir.File("t.json"), "RunTitle");
@@ -294,7 +311,7 @@ TEST_P(ClosingTheWindow, EndsTheRunWithCodeZero) {
   test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --screenshot 2=mark.png --trace t.json",
                            terminal, env);
   if (terminal) {
-    ASSERT_TRUE(CancelTheSetUpScreens(child));
+    ASSERT_TRUE(CancelTheSetUpScreens(child)) << child.Story();
   }
   ASSERT_TRUE(child.WaitForFile("mark.png"));
   EXPECT_EQ(test::CloseWindowsOf(x.display(), child.pid()), 1);
@@ -377,6 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
     WaysOut, WaysOutOnATerminal,
     ::testing::Values(
         TerminalCase{"TheShowsEnd", Keep, "", true, 0, ""},
+        TerminalCase{"WithoutTheSetUpScreens", Keep, "--no-setup --end 5", false, 0, ""},
         TerminalCase{"Esc", Keep, "--keys esc@30", true, 0, ""},
         TerminalCase{"NotEnoughMemory", Keep, "--memory 201", false, 8, "Not enough memory."},
         TerminalCase{"NotEnoughMemoryForTheMirror", Keep, "--memory 256", true, 8, "Not enough memory."},

@@ -28,20 +28,18 @@ std::vector<std::string> WindowEnv(const Screen& s) { return test::WindowRunEnv(
 
 bool Usable(const Screen& s) { return !s.x.display().empty() && !test::ShellOutput("command -v xdotool").empty(); }
 
-// Polls until done() holds (a guard of 30 s): the window and the X server take their
-// own time to answer a key.
+// The window and the X server take their own time to answer a key: a wait ends when
+// done() holds (asked at every event of the window), as soon as the program has ended, or
+// after a guard of 60 s.
 template <typename Done>
-bool PollUntil(Done done) {
-  for (int i = 0; i < 600; ++i) {
-    if (done()) return true;
-    test::ShellOutput("sleep 0.05");
-  }
-  return false;
+bool WaitUntil(test::WindowWatch& watch, test::ChildProcess& child, Done done) {
+  return watch.WaitUntil(done, [&] { return child.Ended(); }, 60);
 }
 
-bool WaitForTitle(const Screen& s, const std::string& select, const std::string& text) {
-  return PollUntil(
-      [&] { return s.Xdotool(select + " getwindowname %1 2>/dev/null").find(text) != std::string::npos; });
+bool WaitForTitle(test::WindowWatch& watch, test::ChildProcess& child, const std::string& text) {
+  if (WaitUntil(watch, child, [&] { return watch.Title().find(text) != std::string::npos; })) return true;
+  ADD_FAILURE() << "the title never held '" << text << "'; it is '" << watch.Title() << "'; " << child.Story();
+  return false;
 }
 
 std::string Geometry(const Screen& s, const std::string& select) {
@@ -70,11 +68,12 @@ TEST(WindowScreen, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBackAs
   test::DataDir dir;
   test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --scale 2", false, WindowEnv(s));
   const std::string select = "search --onlyvisible --pid " + std::to_string(child.pid()) + " --name '^moltra'";
-  ASSERT_TRUE(WaitForTitle(s, select, "moltra - title"));
+  test::WindowWatch watch(s.x.display(), child.pid());
+  ASSERT_TRUE(WaitForTitle(watch, child, "moltra - title"));
   s.Xdotool(select + " windowfocus --sync %1 key space");  // paused: the picture stands still
-  ASSERT_TRUE(WaitForTitle(s, select, "paused"));
+  ASSERT_TRUE(WaitForTitle(watch, child, "paused"));
   std::vector<unsigned long> before = s.Picture();
-  ASSERT_TRUE(PollUntil([&] {
+  ASSERT_TRUE(WaitUntil(watch, child, [&] {
     std::vector<unsigned long> again = s.Picture();
     const bool settled = again == before;
     before = std::move(again);
@@ -82,10 +81,11 @@ TEST(WindowScreen, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBackAs
   })) << "the paused picture does not settle";
 
   s.Xdotool(select + " windowfocus --sync %1 key alt+Return");
-  EXPECT_TRUE(PollUntil([&] { return Geometry(s, select) == "  Geometry: 1920x1080"; })) << Geometry(s, select);
+  EXPECT_TRUE(WaitUntil(watch, child, [&] { return Geometry(s, select) == "  Geometry: 1920x1080"; }))
+      << Geometry(s, select) << "; " << child.Story();
   // The picture as large as the display's height, centred, the bars black.
   FullScreenPixels full;
-  PollUntil([&] {
+  WaitUntil(watch, child, [&] {
     full = CountFullScreen(s.Picture());
     return full.inside > 0 && full.outside == 0;
   });
@@ -93,10 +93,13 @@ TEST(WindowScreen, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBackAs
   EXPECT_EQ(full.outside, 0) << "the bars are not black";
 
   s.Xdotool(select + " windowfocus --sync %1 key alt+Return");
-  EXPECT_TRUE(PollUntil([&] { return Geometry(s, select) == "  Geometry: 640x480"; })) << Geometry(s, select);
-  EXPECT_TRUE(PollUntil([&] { return s.Picture() == before; })) << "the picture is not as it was before full screen";
+  EXPECT_TRUE(WaitUntil(watch, child, [&] { return Geometry(s, select) == "  Geometry: 640x480"; }))
+      << Geometry(s, select) << "; " << child.Story();
+  EXPECT_TRUE(WaitUntil(watch, child, [&] { return s.Picture() == before; }))
+      << "the picture is not as it was before full screen; " << child.Story();
   s.Xdotool(select + " windowfocus --sync %1 key Escape");
-  EXPECT_EQ(child.Wait().code, 0);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_EQ(end.code, 0) << end.errors;
 }
 
 TEST(WindowScreen, AScaleLargerThanTheDisplayIsMadeToFit) {
@@ -105,7 +108,8 @@ TEST(WindowScreen, AScaleLargerThanTheDisplayIsMadeToFit) {
   test::DataDir dir;
   test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --scale 8", false, WindowEnv(s));
   const std::string select = "search --onlyvisible --pid " + std::to_string(child.pid()) + " --name '^moltra'";
-  ASSERT_TRUE(WaitForTitle(s, select, "moltra - title"));
+  test::WindowWatch watch(s.x.display(), child.pid());
+  ASSERT_TRUE(WaitForTitle(watch, child, "moltra - title"));
   EXPECT_EQ(s.Xdotool(select + " getwindowgeometry %1 | tail -1"), "  Geometry: 1280x960");
   s.Xdotool(select + " windowfocus --sync %1 key Escape");
   child.Wait();

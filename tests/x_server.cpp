@@ -4,10 +4,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace test {
@@ -39,6 +41,109 @@ XServer::~XServer() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+}
+
+namespace {
+
+// The window's _NET_WM_PID, or -1.
+long WindowPid(Display* d, Window w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                         &items, &after, &data) == Success &&
+      data && items == 1) {
+    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  return pid;
+}
+
+// _NET_WM_NAME (UTF-8) as SDL sets it, else WM_NAME.
+std::string WindowName(Display* d, Window w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &items, &after, &data) == Success &&
+      data) {
+    name.assign(reinterpret_cast<char*>(data), items);
+  }
+  if (data) XFree(data);
+  if (name.empty()) {
+    char* plain = nullptr;
+    if (XFetchName(d, w, &plain) && plain) name = plain;
+    if (plain) XFree(plain);
+  }
+  return name;
+}
+
+// Errors about windows that went away between the query and the look are no failure.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+WindowWatch::WindowWatch(const std::string& display, pid_t pid) : pid_(pid) {
+  XSetErrorHandler(IgnoreXError);
+  display_ = XOpenDisplay(display.c_str());
+  if (!display_) return;
+  Window root = DefaultRootWindow(display_), parent = 0;
+  XSelectInput(display_, root, SubstructureNotifyMask);
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) Watch(children[i]);
+    if (children) XFree(children);
+  }
+  XFlush(display_);
+}
+
+WindowWatch::~WindowWatch() {
+  if (display_) XCloseDisplay(display_);
+}
+
+void WindowWatch::Watch(unsigned long window) {
+  XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
+}
+
+std::string WindowWatch::Title() {
+  if (!display_) return "";
+  Window root = DefaultRootWindow(display_), parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::string title;
+  if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && title.empty(); ++i) {
+      XWindowAttributes a{};
+      if (WindowPid(display_, children[i]) != pid_ || !XGetWindowAttributes(display_, children[i], &a) ||
+          a.map_state != IsViewable) {
+        continue;
+      }
+      const std::string name = WindowName(display_, children[i]);
+      if (name.rfind("moltra", 0) == 0) title = name;
+    }
+    if (children) XFree(children);
+  }
+  return title;
+}
+
+bool WindowWatch::WaitUntil(const std::function<bool()>& done, const std::function<bool()>& ended, double timeout_s) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  for (;;) {
+    if (done()) return true;
+    if (ended() || std::chrono::steady_clock::now() > give_up || !display_) return false;
+    pollfd p{ConnectionNumber(display_), POLLIN, 0};
+    if (XPending(display_) == 0) poll(&p, 1, 50);
+    while (XPending(display_) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);
+      if (e.type == CreateNotify) Watch(e.xcreatewindow.window);
+    }
+  }
 }
 
 int CloseWindowsOf(const std::string& display, pid_t pid) {

@@ -4,8 +4,11 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+struct _XDisplay;
 
 namespace test {
 
@@ -20,6 +23,29 @@ class XServer {
  private:
   pid_t pid_ = -1;
   std::string display_;  // ":N"
+};
+
+// The visible top-level window of a process on a display (the one whose title begins with
+// "moltra"), watched through the X server's own events: it is created, mapped, moved,
+// resized, or a property such as its title changes.
+class WindowWatch {
+ public:
+  WindowWatch(const std::string& display, pid_t pid);
+  ~WindowWatch();
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+
+  // Its title now; empty while it has none.
+  std::string Title();
+  // Asks done() now and again at every event of the process's windows, and every 50 ms for
+  // what no event tells (the pixels): true once it holds; false as soon as ended() says the
+  // process has ended, or when timeout_s of wall time have passed.
+  bool WaitUntil(const std::function<bool()>& done, const std::function<bool()>& ended, double timeout_s);
+
+ private:
+  void Watch(unsigned long window);
+  _XDisplay* display_ = nullptr;
+  pid_t pid_;
 };
 
 // Sends WM_DELETE_WINDOW to each top-level window of the process (by _NET_WM_PID);

@@ -47,6 +47,8 @@ struct HostHooks {
 
   // At every retrace start: a display frame is ready (ScanOutFrame reads it).
   std::function<void()> display_frame;
+  // The BIOS set a video mode (0x13, or 3 for text).
+  std::function<void(uint8_t mode)> video_mode;
 
   // The text screen.
   std::function<void()> console_clear;

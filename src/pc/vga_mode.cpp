@@ -1,6 +1,7 @@
 // The BIOS video service's mode sets and the palette a mode 13h set loads.
 #include "pc/console.h"
 #include "pc/hardware_names.h"
+#include "pc/host.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -79,6 +80,7 @@ void BiosSetVideoMode(uint8_t mode) {
     vga.dac = DefaultVgaPalette();
     ConsoleClear();  // the text screen starts empty
   }
+  if (const HostHooks& h = Host(); h.video_mode) h.video_mode(mode);
 }
 
 }  // namespace pc

@@ -13,6 +13,7 @@
 #include "control/program.h"
 #include "control/show_state.h"
 #include "host/core/options.h"
+#include "host/core/show_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -72,7 +73,11 @@ int main(int argc, char** argv) {
     digest.audio.Add(samples, bytes);
     digest.audio_bytes += static_cast<int64_t>(bytes);
   };
-  host.trace = [](std::string_view json) {
+  // The trace as the program writes it, with show time once the show has begun.
+  ResetShowClock();
+  host.video_mode = NoteVideoMode;
+  host.trace = [](std::string_view raw) {
+    const std::string json = WithShowTime(raw);
     digest.trace.Add(json.data(), json.size());
     digest.trace.Add("\n", 1);
     if (digest.trace_file) {

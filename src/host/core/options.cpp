@@ -7,14 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/core/keys.h"
-#include "host/recorder/frame_layout.h"
-#include "host/recorder/recorder.h"
-#include "host/sdl/display_layout.h"
+#include "host/core/defaults.h"
+#include "host/core/record_format.h"
+#include "host/shared/keys.h"
 
 namespace {
-
-constexpr pc::MachineNs kDefaultHoldNs = 100000000;  // 0.1 s
 
 // One option of the command line. A flag has no value; an option with a value is
 // either a whole number in [min, max] (what says what it counts, for the message)
@@ -23,6 +20,7 @@ struct OptionRow {
   std::string_view name;
   std::string_view value;  // the value's name in the usage; empty for a flag
   std::string_view help;
+  std::string_view more;  // what the full usage adds
   void (*set_flag)(Options*) = nullptr;
   int64_t min = 0, max = 0;  // 64 bits: long is 32 in WebAssembly, too few for a seed
   std::string_view what;  // "a number", "a number of KB"...
@@ -52,7 +50,7 @@ bool ParseKeys(const std::string& list, std::vector<ScriptedKey>* keys, std::str
       *error = "--keys: '" + item + "' is not NAME@SECONDS";
       return false;
     }
-    ScriptedKey key{ScanCodeForName(item.substr(0, at)), 0, kDefaultHoldNs};
+    ScriptedKey key{ScanCodeForName(item.substr(0, at)), 0, kDefaultKeyHoldNs};
     if (key.code == 0) {
       *error = "--keys: unknown key '" + item.substr(0, at) + "'";
       return false;
@@ -90,10 +88,14 @@ bool EndsWithPng(const std::string& path) {
 bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
   size_t eq = v.find('=');
   Screenshot shot;
-  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseSeconds(v.substr(0, eq), &shot.at_ns)) {
-    *error = "--screenshot: '" + v + "' is not SECONDS=FILE.png";
+  When when;
+  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseWhen(v.substr(0, eq), &when) || !when.at) {
+    *error = "--screenshot: '" + v + "' is not TIME=FILE.png (100=a.png, m100.19=a.png)";
     return false;
   }
+  shot.at_ns = *when.at;
+  shot.machine = when.machine;
+  shot.when = when.text;
   shot.path = v.substr(eq + 1);
   if (!EndsWithPng(shot.path)) {
     *error = "--screenshot: '" + shot.path + "' does not end in .png (a screenshot is a PNG)";
@@ -117,7 +119,7 @@ bool SetWhen(const char* option, std::optional<When>* out, const std::string& v,
   When when;
   const bool end = std::string_view(option) == "--end";
   if (!ParseWhen(v, &when) || (when.after && !end)) {
-    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5)" +
+    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5, m100.19)" +
              (end ? ", a scene's name (voxel) or a length after the start (+10)" : " or a scene's name (voxel)");
     return false;
   }
@@ -125,7 +127,7 @@ bool SetWhen(const char* option, std::optional<When>* out, const std::string& v,
   return true;
 }
 
-// The size's limits depend on what is recorded: checked once --record is known.
+// What sizes are allowed depends on what is recorded: checked once --record is known.
 bool SetSize(Options* o, const std::string& v, std::string* error) {
   int width, height;
   char tail;
@@ -140,27 +142,66 @@ bool SetSize(Options* o, const std::string& v, std::string* error) {
 
 bool SetRecord(Options* o, const std::string& v, std::string* error) {
   o->record_path = v;
-  if (!recorder::RecordableName(v)) {
+  if (!RecordFormatForPath(v)) {
     *error = "--record: '" + v + "' does not end in .mp4, .mkv, .gif, .webp or .apng";
     return false;
   }
   return true;
 }
 
+// The help texts that name a limit or a default.
+const std::string kScaleHelp = "a window of N x " + SizeText(kWindowUnit) + ", 1 to " +
+                               std::to_string(kMaxWindowScale) + " (default " + std::to_string(kDefaultWindowScale) +
+                               ": " +
+                               SizeText({kWindowUnit.width * kDefaultWindowScale, kWindowUnit.height * kDefaultWindowScale}) +
+                               ")";
+const std::string kMemoryHelp = "free conventional memory for DOS (default " + std::to_string(kDefaultMemoryKb) + ")";
+const std::string kFpsHelp = "with --record: frames a second (.mp4: " + std::to_string(kDefaultMp4Fps) + ")";
+const std::string kFpsMore = "1 to " + std::to_string(kMaxRecordFps) +
+                             ", each the display frame on the screen at its time, or native: every display frame, "
+                             "70.086 a second (the .mkv's default).";
+const std::string kRecordMore =
+    "A .mp4 is " + SizeText(kDefaultMp4Size) + " at " + std::to_string(kDefaultMp4Fps) +
+    " frames a second; a .mkv lossless FFV1 and FLAC, the VGA's " + SizeText(kScanOutSize) +
+    " scan-out shown at 4:3, every display frame. No set-up screens: the file starts with the show. Written as "
+    "NAME.partial.EXT and renamed when closed whole; a progress line on a terminal and a summary at the end. "
+    "A clip to share a moment, .gif, .webp (lossless) or .apng: every frame the picture changed, each as "
+    "long as it was shown, looping, no sound; a GIF " + SizeText(kDefaultGifSize) + ", the others " +
+    SizeText(kDefaultClipSize) + " unless told.";
+const std::string kSizeHelp = "with --record: the video's size (.mp4: " + SizeText(kDefaultMp4Size) + ")";
+const std::string kClipSizeMore = " A clip's is " + SizeText(kClipPicture) + " times whole numbers across and "
+                                  "down, 1 to " + std::to_string(kMaxClipFactor) + ": " +
+                                  SizeText(kDefaultClipSize) + " (a GIF " + SizeText(kDefaultGifSize) +
+                                  "), or 1600x1200, the 4:3 picture in square pixels.";
+const std::string kSizeMore = "Even, from " + SizeText(kMinVideoSize) + " to " + SizeText(kMaxVideoSize) +
+                              "; the 4:3 picture as large as fits, centred, each pixel the VGA pixel it falls in. "
+                              "A .mkv is the " + SizeText(kScanOutSize) + " scan-out unless told, at most 1280x960." +
+                              kClipSizeMore;
+
+// The options, in the order the usage gives them. help is the usage's line (at
+// most 53 columns, so that the usage fits in 80); more, if any, is what the full
+// usage (--help-all, which the manual page sets out) adds.
 const std::array kOptions = {
-    OptionRow{.name = "--headless", .help = "no window and no audio device; machine time as fast as possible",
+    OptionRow{.name = "--headless", .help = "no window, no sound device; as fast as it computes",
+              .more = "Machine time runs as fast as the show can be computed (about 440 times real time), "
+                      "or with --realtime at the wall clock's pace. Without a display the program says so "
+                      "and runs headless.",
               .set_flag = [](Options* o) { o->headless = true; }},
-    OptionRow{.name = "--realtime", .help = "with --headless: pace machine time to the wall clock",
+    OptionRow{.name = "--realtime", .help = "with --headless: at the wall clock's pace",
               .set_flag = [](Options* o) { o->realtime = true; }},
-    OptionRow{.name = "--scale", .value = "N", .help = "a window of N x 320x240 (default 3: 960x720)",
+    OptionRow{.name = "--scale", .value = "N", .help = kScaleHelp,
+              .more = "Made smaller to fit the desktop, with a note when N was asked for.",
               .min = 1, .max = kMaxWindowScale, .what = "a number",
               .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
     OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
               .set_flag = [](Options* o) { o->fullscreen = true; }},
-    OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered or detected sound (as with --record)",
+    OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered sound",
+              .more = "The sound confirmed last time, or the detected one; as with --record, or without "
+                      "a terminal.",
               .set_flag = [](Options* o) { o->no_setup = true; }},
-    OptionRow{.name = "--sound", .value = "NAME|none",
-              .help = "the sound output, as \"Select Sound Card\" lists it, or none (default: the remembered one)",
+    OptionRow{.name = "--sound", .value = "NAME|none", .help = "the sound output, as \"Select Sound Card\" lists it",
+              .more = "Or none for silence. The set-up screens start from it; a name the system does not "
+                      "have is refused with the list of those it has.",
               .set_text = [](Options* o, const std::string& v, std::string* e) {
                 if (v.empty()) {
                   *e = "--sound: an output's name, or none";
@@ -169,41 +210,38 @@ const std::array kOptions = {
                 o->sound = v;
                 return true;
               }},
-    OptionRow{.name = "--volume", .value = "0..100", .help = "the loudness of what is heard, in percent (M mutes)",
+    OptionRow{.name = "--volume", .value = "0..100", .help = "the loudness heard, in percent (default 100)",
+              .more = "M in the window mutes and unmutes; a recording keeps the show's own level.",
               .min = 0, .max = 100, .what = "a number",
               .set_number = [](Options* o, int64_t n) { o->volume_percent = static_cast<int>(n); }},
-    OptionRow{.name = "--keys", .value = "LIST", .help = "scripted keys, NAME@SECONDS[+HOLD],... (e.g. esc@12.5)",
-              .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
-    OptionRow{.name = "--screenshot", .value = "S=FILE.png",
-              .help = "video memory at machine time S as an indexed PNG (repeatable)", .set_text = SetScreenshot},
-    OptionRow{.name = "--trace", .value = "FILE", .help = "events of the run as JSON lines",
-              .set_text = [](Options* o, const std::string& v, std::string*) {
-                o->trace_path = v;
-                return true;
+    OptionRow{.name = "--start", .value = "WHEN", .help = "start at WHEN: a time or a scene (see Times)",
+              .more = "The display frame on the screen then, or the first after a scene begins; in the "
+                      "window after the set-up screens. With --record the file's time 0 is that frame's "
+                      "start.",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                return SetWhen("--start", &o->start, v, e);
               }},
-    OptionRow{.name = "--seed", .value = "N", .help = "seed of the random generator instead of the time of day",
-              .min = 0, .max = 4294967295L, .what = "a number",
-              .set_number = [](Options* o, int64_t n) { o->seed = static_cast<uint32_t>(n); }},
-    OptionRow{.name = "--memory", .value = "KB", .help = "free conventional memory for DOS blocks (default 512)",
-              .min = 0, .max = 576, .what = "a number of KB",
-              .set_number = [](Options* o, int64_t n) { o->memory_kb = static_cast<int>(n); }},
-    OptionRow{.name = "--time-of-day", .value = "HH:MM:SS", .help = "the BIOS clock at start",
-              .set_text = SetTimeOfDay},
-    OptionRow{.name = "--record", .value = "FILE",
-              .help = "the show to a video file: .mp4 (H.264, AAC) or .mkv (lossless FFV1, FLAC); "
-                      "or a looping clip of every frame, no sound: .gif, .webp or .apng (lossless)",
-              .set_text = SetRecord},
-    OptionRow{.name = "--fps", .value = "N|native",
-              .help = "with --record: N frames a second (.mp4: 60), or the VGA's 70.086 (.mkv's default)",
-              .min = 1, .max = recorder::kMaxFps, .what = "a number of frames a second", .word = "native",
-              .word_number = recorder::kNativeFps,
+    OptionRow{.name = "--end", .value = "WHEN", .help = "end at WHEN, or +SECONDS after the start",
+              .more = "A time or a scene as for --start, or +SECONDS, that long after the start (or the "
+                      "show's first frame); with --record the file ends there. An end not after the start, "
+                      "or a start or end past the show's end, is refused.",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                return SetWhen("--end", &o->end, v, e);
+              }},
+    OptionRow{.name = "--screenshot", .value = "T=FILE.png", .help = "the picture at time T as a 320x200 PNG",
+              .more = "Video memory and the colours at T, an indexed PNG; repeatable. T is a time (see "
+                      "Times), not a scene.",
+              .set_text = SetScreenshot},
+    OptionRow{.name = "--record", .value = "FILE", .help = "to FILE.mp4 or .mkv; a clip: .gif, .webp, .apng",
+              .more = kRecordMore, .set_text = SetRecord},
+    OptionRow{.name = "--fps", .value = "N|native", .help = kFpsHelp, .more = kFpsMore,
+              .min = 1, .max = kMaxRecordFps, .what = "a number of frames a second", .word = "native",
+              .word_number = kNativeFps,
               .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
-    OptionRow{.name = "--size", .value = "WxH",
-              .help = "with --record: the video's size (.mp4: 1600x1200; .mkv: 320x400 shown at 4:3); a clip's "
-                      "is 320x200 times whole numbers (640x400)",
-              .set_text = SetSize},
-    OptionRow{.name = "--sheet", .value = "FILE.png",
-              .help = "a contact sheet: 12 frames evenly over --start to --end (or the show), times under them",
+    OptionRow{.name = "--size", .value = "WxH", .help = kSizeHelp, .more = kSizeMore, .set_text = SetSize},
+    OptionRow{.name = "--sheet", .value = "FILE.png", .help = "a contact sheet of --start to --end",
+              .more = "12 frames evenly over the span (the whole show without --start and --end), 320x200 "
+                      "each, four across, with their show times under them in the show's own font.",
               .set_text = [](Options* o, const std::string& v, std::string* e) {
                 if (!EndsWithPng(v)) {
                   *e = "--sheet: '" + v + "' is not named .png";
@@ -212,22 +250,37 @@ const std::array kOptions = {
                 o->sheet_path = v;
                 return true;
               }},
-    OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m (default: looked for)",
+    OptionRow{.name = "--trace", .value = "FILE", .help = "the run's events as JSON lines",
+              .more = "One line an event: scene (name, begin or end), present, sync (clock), position "
+                      "(pos, row), seek (from, to), exit (code); each with t, machine seconds, and once "
+                      "the show has begun show, show seconds.",
+              .set_text = [](Options* o, const std::string& v, std::string*) {
+                o->trace_path = v;
+                return true;
+              }},
+    OptionRow{.name = "--keys", .value = "LIST", .help = "keys for the PC: NAME@SECONDS[+HOLD],... (esc@12.5)",
+              .more = "In machine time, as the trace's t: the keys script the machine itself, set-up "
+                      "screens included. Held 0.1 s unless +HOLD says; the names are listed below.",
+              .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
+    OptionRow{.name = "--seed", .value = "N", .help = "the random generator's seed (default: the time)",
+              .more = "With --time-of-day, two runs are the same to the pixel and the sample.",
+              .min = 0, .max = 4294967295L, .what = "a number",
+              .set_number = [](Options* o, int64_t n) { o->seed = static_cast<uint32_t>(n); }},
+    OptionRow{.name = "--time-of-day", .value = "HH:MM:SS", .help = "the BIOS clock at start",
+              .set_text = SetTimeOfDay},
+    OptionRow{.name = "--memory", .value = "KB", .help = kMemoryHelp,
+              .min = 0, .max = kMaxMemoryKb, .what = "a number of KB",
+              .set_number = [](Options* o, int64_t n) { o->memory_kb = static_cast<int>(n); }},
+    OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m",
+              .more = "Without it they are looked for beside the program, in ../share/moltra from it and "
+                      "in the current folder.",
               .set_text = [](Options* o, const std::string& v, std::string*) {
                 o->data_folder = v;
                 return true;
               }},
-    OptionRow{.name = "--start", .value = "WHEN",
-              .help = "start at WHEN: machine seconds (100, 1:40.5) or a scene (title ... finale)",
-              .set_text = [](Options* o, const std::string& v, std::string* e) {
-                return SetWhen("--start", &o->start, v, e);
-              }},
-    OptionRow{.name = "--end", .value = "WHEN",
-              .help = "end the run at WHEN, as at the show's end, or +SECONDS after the start",
-              .set_text = [](Options* o, const std::string& v, std::string* e) {
-                return SetWhen("--end", &o->end, v, e);
-              }},
     OptionRow{.name = "--help", .help = "this text", .set_flag = [](Options* o) { o->help = true; }},
+    OptionRow{.name = "--help-all", .help = "all of it: the options at length, keys, exit codes",
+              .set_flag = [](Options* o) { o->help_all = true; }},
     OptionRow{.name = "--version", .help = "the version", .set_flag = [](Options* o) { o->version = true; }},
 };
 
@@ -243,11 +296,16 @@ struct Requirement {
 const std::array kRequirements = {
     Requirement{[](const Options& o) { return o.record_fps != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--fps goes with --record"},
-    Requirement{[](const Options& o) { return o.record_fps != 0; },
-                [](const Options& o) { return !recorder::RecordsClip(o.record_path); },
-                "--fps does not go with a clip, which takes every frame the picture changes"},
-    Requirement{[](const Options& o) { return o.start && o.end && o.start->at && o.end->at; },
+    Requirement{[](const Options& o) {
+                  return o.start && o.end && o.start->at && o.end->at && o.start->machine == o.end->machine;
+                },
                 [](const Options& o) { return *o.end->at > *o.start->at; }, "--end is not after --start"},
+    Requirement{[](const Options& o) { return o.record_fps != 0; },
+                [](const Options& o) {
+                  const std::optional<RecordFormat> f = RecordFormatForPath(o.record_path);
+                  return !f || !IsClip(*f);
+                },
+                "--fps does not go with a clip, which takes every frame the picture changes"},
     Requirement{[](const Options& o) { return o.record_width != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--size goes with --record"},
     // What only a window has.
@@ -286,53 +344,119 @@ bool Apply(const OptionRow& row, const std::string& v, Options* o, std::string* 
   return true;
 }
 
-std::string MakeUsage() {
-  constexpr size_t kHelpColumn = 25;
+// Where the show's scenes begin, in show time, as every run learns them (the
+// tests hold a run to it): for the usage, which is read before any run.
+struct SceneStartRow {
+  std::string_view name;
+  int seconds;  // the whole second it begins in
+};
+constexpr std::array kSceneStarts = {
+    SceneStartRow{"title", 0},      SceneStartRow{"plane", 20},  SceneStartRow{"mirror", 34},
+    SceneStartRow{"zoom", 52},      SceneStartRow{"greetings", 68}, SceneStartRow{"voxel", 100},
+    SceneStartRow{"warp", 124},     SceneStartRow{"credits", 135}, SceneStartRow{"finale", 157},
+};
+constexpr std::string_view kShowLength = "2:53.6";
+
+constexpr size_t kUsageWidth = 80;
+constexpr size_t kHelpColumn = 27;
+
+// Words laid out in lines of at most kUsageWidth columns, each line after the
+// first starting at indent.
+std::string Wrap(std::string_view text, size_t indent, size_t first_column = 0) {
+  std::string out;
+  size_t column = first_column;
+  while (!text.empty()) {
+    const size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+    if (column > indent && column + 1 + word.size() > kUsageWidth) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent || (column == indent && !out.empty() && out.back() != ' ')) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+  }
+  return out + "\n";
+}
+
+std::string SceneList() {
+  std::string list;
+  for (const SceneStartRow& scene : kSceneStarts) {
+    char start[16];
+    std::snprintf(start, sizeof start, "%d:%02d", scene.seconds / 60, scene.seconds % 60);
+    list += std::string(list.empty() ? "" : ", ") + std::string(scene.name) + " " + start;
+  }
+  return list + "; the show ends at " + std::string(kShowLength);
+}
+
+std::string MakeUsage(bool full) {
   std::string text =
-      "Usage: moltra [options]\n"
-      "Plays the show. moltra.dat and vexa.s3m are looked for beside the program, in\n"
-      "../share/moltra from it and in the current folder, unless --data names their folder.\n"
+      "Usage: moltra [OPTION]...\n"
+      "Plays moltra, a three-minute VGA demo by VELDORAM, in a window with its music.\n"
       "\n";
   for (const OptionRow& row : kOptions) {
-    std::string left = std::string(row.name);
+    if (full && row.name == "--help-all") continue;
+    std::string left = "  " + std::string(row.name);
     if (!row.value.empty()) left += " " + std::string(row.value);
-    text += "  " + left + std::string(left.size() + 2 <= kHelpColumn ? kHelpColumn - left.size() : 2, ' ') +
-            std::string(row.help) + "\n";
+    left += left.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - left.size(), ' ') : "  ";
+    std::string help(row.help);
+    if (full && !row.more.empty()) help += ". " + std::string(row.more);
+    text += left + (full ? Wrap(help, kHelpColumn, left.size()) : help + "\n");
+  }
+  text += "\n";
+  text += Wrap("Times are show time, counted from the show's first picture after the sound set-up "
+               "screens, the same moment in every run: seconds (100, 1:40.5); machine seconds, as a "
+               "trace's t, with an m (m100.19); or a scene, where it begins: " + SceneList() + ".", 0);
+  if (!full) {
+    text +=
+        "\n"
+        "Keys in the window: Space pause, . next frame, Left and Right 5 s (Shift: 30 s),\n"
+        "Page Up and Page Down a scene, Home the start, End the last second, M mute,\n"
+        "F11 or Alt+Enter full screen, F12 save the picture, Esc end.\n"
+        "\n"
+        "Exit status: 0 at the show's end or Esc, 64 for a bad command line. The whole\n"
+        "story (the other codes, the set-up screens, --keys): moltra --help-all, or\n"
+        "man moltra.\n";
+    return text;
   }
   text +=
       "\n"
       "Keys in the window (the emulated PC never sees them):\n"
       "  Space                    pause, or go on\n"
       "  .                        while paused: the next display frame\n"
-      "  Left, Right              5 s back, 5 s on (Shift: 30 s)\n"
-      "  Page Up, Page Down       the start of this scene (or the one before), of the next\n"
-      "  Home                     the start of the first scene\n"
-      "  Esc                      end (paused or seeking: at once)\n"
+      "  Left, Right              5 s back, 5 s on (with Shift: 30 s)\n"
+      "  Page Up, Page Down       this scene's start (or the one before), the next's\n"
+      "  Home, End                the start of the show; its last second\n"
+      "  M                        mute the sound heard, and unmute it\n"
       "  Alt+Enter, F11           full screen on and off\n"
-      "  F12                      what is shown as a 1600x1200 PNG in the desktop's Pictures folder\n"
-      "                           (else the current folder); its whole path on standard error and in the title\n"
-      "  M                        mute the sound heard, and unmute it (a recording keeps the show's level)\n"
-      "A seek back replays the run from power-on, in well under a second.\n"
-      "\n"
-      "The sound set-up screens come first on a terminal (not when recording, not with\n"
-      "--no-setup, not without a terminal): \"Select Sound Card\" (the system's outputs, or\n"
-      "No Sound), then the mixing rate and the output mode. Arrows, Page Up/Down, Home and\n"
-      "End move, Enter confirms, Esc cancels them and the show goes on with what was\n"
-      "confirmed. A choice confirmed to the end is remembered in\n"
-      "$XDG_CONFIG_HOME/moltra/sound.conf (~/.config/moltra/sound.conf) and is where they\n"
-      "start next time.\n"
-      "\n"
-      "Key names for --keys: " + KeyNames() + ".\n"
+      "  F12                      the picture as a " + SizeText(kWindowPictureSize) + " PNG in the Pictures folder\n"
+      "  Esc                      end the show (paused or seeking: at once)\n"
+      "A seek back replays the run from power-on, in well under a second; while\n"
+      "recording the keys do nothing.\n"
+      "\n";
+  text += Wrap("The sound set-up screens come first on a terminal (not when recording, not with "
+               "--no-setup, not without a terminal), on the terminal's alternate screen: \"Select Sound "
+               "Card\" (the system's outputs, or No Sound), then the mixing rate and the output mode. "
+               "Arrows, Page Up, Page Down, Home and End move, Enter confirms, Esc cancels them and the "
+               "show goes on with what was confirmed. A choice confirmed to the end is remembered in "
+               "$XDG_CONFIG_HOME/moltra/sound.conf (~/.config/moltra/sound.conf) and is where they start "
+               "next time.", 0);
+  text += "\n" + Wrap("Key names for --keys: " + KeyNames() + ".", 0);
+  text +=
       "\n"
       "Exit codes:\n"
       "  0                        the show ended, Esc, or the window closed\n"
-      "  1                        the module player failed (\"MIDAS Error: ...\", vexa.s3m missing\n"
-      "                           among them), or a recording, trace or screenshot could not be written\n"
-      "  2, 3, 4, 5, 100          reading moltra.dat failed (\"Runtime error NNN at ...\"; 2: not found)\n"
+      "  1                        the module player failed (\"MIDAS Error: ...\"), or a\n"
+      "                           recording, trace or screenshot could not be written\n"
+      "  2, 3, 4, 5, 100          reading moltra.dat failed (\"Runtime error NNN\")\n"
       "  8                        not enough memory (\"Not enough memory.\")\n"
       "  13                       the font in moltra.dat breaks the font's limits\n"
-      "  64                       a bad command line\n"
-      "  128 + N                  ended by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129)\n";
+      "  64                       a bad command line, or an output that is an input\n"
+      "  128 + N                  ended by signal N (SIGINT 130, SIGTERM 143, SIGHUP\n"
+      "                           129, SIGQUIT 131); 141 when the output's reader quit\n";
   return text;
 }
 
@@ -340,7 +464,12 @@ std::string MakeUsage() {
 
 
 const char* UsageText() {
-  static const std::string usage = MakeUsage();
+  static const std::string usage = MakeUsage(false);
+  return usage.c_str();
+}
+
+const char* FullUsageText() {
+  static const std::string usage = MakeUsage(true);
   return usage.c_str();
 }
 
@@ -369,7 +498,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     }
   }
   std::string why;
-  if (o->record_width != 0 && !recorder::RecordableSize(o->record_path, o->record_width, o->record_height, &why)) {
+  if (o->record_width != 0 &&
+      !VideoSizeFits(*RecordFormatForPath(o->record_path), {o->record_width, o->record_height}, &why)) {
     *error = "--size: " + why;
     return false;
   }

@@ -18,7 +18,9 @@ struct ScriptedKey {
 };
 
 struct Screenshot {
-  pc::MachineNs at_ns;
+  pc::MachineNs at_ns;   // show time, or with machine machine time
+  bool machine = false;
+  std::string when;      // as written
   std::string path;
 };
 
@@ -43,9 +45,13 @@ struct Options {
   std::string sheet_path;   // --sheet: a contact sheet of the span, .png
   std::optional<When> start, end;  // --start, --end
   bool help = false;
+  bool help_all = false;
   bool version = false;
 };
 
 // Parses argv; false with a message on a bad or unknown option.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+// The usage --help prints (80 columns, about 40 lines), and the whole of it, which
+// --help-all prints and the manual page sets out.
 const char* UsageText();
+const char* FullUsageText();

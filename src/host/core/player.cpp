@@ -1,6 +1,9 @@
 #include "host/core/player.h"
 
+#include <algorithm>
+
 #include "host/core/seek.h"
+#include "host/core/show_clock.h"
 #include "host/core/when.h"
 #include "pc/dos_exit.h"
 
@@ -90,18 +93,24 @@ void PlayerPress(PlayerKey key, pc::MachineNs wall) {
     case PlayerKey::kFirstScene:
       SeekToScene(key);
       break;
+    case PlayerKey::kLastSecond:
+      SeekTo(EndOfRun() - kSecondNs);
+      break;
   }
 }
 
 bool PlayerPaused() { return player.paused; }
 
 std::string PlayerLine(pc::MachineNs wall) {
-  const pc::MachineNs at = Position();
   std::string line = "moltra";
-  const std::string scene = SceneAt(at);
-  if (!scene.empty()) line += " - " + scene;
-  line += " - " + ClockText(at);
-  if (RunKnown()) line += " / " + ClockText(RunEnd());
+  if (!RunKnown() || !ShowBegun()) {
+    line += " - starting";
+  } else {
+    const pc::MachineNs at = std::min(Position(), EndOfRun());
+    const std::string scene = SceneAt(at);
+    if (!scene.empty()) line += " - " + scene;
+    line += " - " + ClockText(ToShowTime(at)) + " / " + ClockText(ToShowTime(EndOfRun()));
+  }
   if (player.paused) line += " - paused";
   if (wall < player.flash_until) line += " - " + player.flash;
   return line;

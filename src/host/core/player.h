@@ -21,6 +21,7 @@ enum class PlayerKey {
   kPreviousScene,  // the start of the scene playing (after its first second), else of the one before
   kNextScene,      // the start of the next scene
   kFirstScene,     // the start of the first scene
+  kLastSecond,     // a second before the run's end
 };
 
 struct PlayerHooks {
@@ -34,8 +35,9 @@ void StartPlayer(bool recording, const PlayerHooks& hooks);
 void PlayerPress(PlayerKey key, pc::MachineNs wall);
 bool PlayerPaused();
 
-// "moltra - voxel - 1:42.3 / 2:53.6", then " - paused" while paused and a message
-// flashed on it while it lasts.
+// "moltra - voxel - 1:42.3 / 2:53.6" in show time (the total where the run ends,
+// --end or the show's end), then " - paused" while paused and a message flashed
+// on it while it lasts; "moltra - starting" until the run is known.
 std::string PlayerLine(pc::MachineNs wall);
 // Shows a message on the line for a while (for any host's keys that want a word
 // said: the recording's refusal, a picture saved, the sound muted).

@@ -12,6 +12,7 @@
 
 #include "host/core/journal.h"
 #include "host/core/session.h"
+#include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
@@ -86,7 +87,7 @@ void WriteSeekEvent(pc::MachineNs from, pc::MachineNs to) {
   char to_text[32];
   seconds(to, to_text, sizeof to_text);
   const int n = std::snprintf(line, sizeof line, "{\"t\":%s,\"event\":\"seek\",\"from\":%s,\"to\":%s}", t, f, to_text);
-  seek.live.trace(std::string_view(line, static_cast<size_t>(n)));
+  seek.live.trace(WithShowTime(std::string_view(line, static_cast<size_t>(n))));
 }
 
 // The seek ends where the machine is: the live hooks again, the wall clock at
@@ -122,11 +123,21 @@ std::string PlayerName(const char* procedure) {
   return name;
 }
 
-// The time a --start or --end names: a moment's frame, or a scene's first frame;
+// The time a --start or --end names: a moment's frame (a machine time before the
+// show's first frame is taken as that frame, and said), or a scene's first frame;
 // an end a length after the start, the frame on the screen then.
 bool Resolve(const When& when, const char* option, pc::MachineNs start, pc::MachineNs* t) {
-  if (when.at || when.after) {
-    *t = FrameStartAtOrBefore(when.at ? *when.at : start + *when.after);
+  if (when.after) {
+    *t = FrameStartAtOrBefore(start + *when.after);
+    return true;
+  }
+  if (when.at) {
+    const pc::MachineNs at = when.machine ? *when.at : ToMachineTime(*when.at);
+    if (at < seek.run_start) {
+      std::cerr << "moltra: " << option << " " << when.text << " is before the show began (at "
+                << SecondsText(ShowBegan(), true) << "); taken as its start\n";
+    }
+    *t = FrameStartAtOrBefore(std::max(at, seek.run_start));
     return true;
   }
   for (const SceneStart& s : seek.scenes) {
@@ -150,9 +161,16 @@ bool Resolve(const When& when, const char* option, pc::MachineNs start, pc::Mach
 // start, or back to where the run was.
 void GoOnAfterPreRun() {
   pc::MachineNs start = 0, end = pc::kNever;
-  const std::string length = ClockText(seek.run_end);
+  // A run that ends before the show began (its memory refused, say) is left to
+  // meet that end.
+  if (!ShowBegun()) return;
+  const std::string length = ClockText(ToShowTime(seek.run_end));
   if (seek.options.start && !Resolve(*seek.options.start, "--start", 0, &start)) pc::DosTerminate(kUsageExitCode);
-  if (seek.options.end && !Resolve(*seek.options.end, "--end", start, &end)) pc::DosTerminate(kUsageExitCode);
+  // A length counts from the start, or from the show's first frame.
+  if (seek.options.end &&
+      !Resolve(*seek.options.end, "--end", seek.options.start ? start : seek.run_start, &end)) {
+    pc::DosTerminate(kUsageExitCode);
+  }
   // A run that ends in an error is left to meet it.
   const bool ends_well = seek.end_code == 0;
   if (seek.options.start && start >= seek.run_end && ends_well) {
@@ -162,8 +180,8 @@ void GoOnAfterPreRun() {
     Refuse("--end " + seek.options.end->text + " is past the run's end (" + length + ")");
   }
   if (end <= start) {
-    Refuse("--end " + seek.options.end->text + " (" + ClockText(end) + ") is not after --start " +
-           seek.options.start->text + " (" + ClockText(start) + ")");
+    Refuse("--end " + seek.options.end->text + " (" + ClockText(ToShowTime(end)) + ") is not after --start " +
+           seek.options.start->text + " (" + ClockText(ToShowTime(start)) + ")");
   }
   seek.end_at = end;
   if (seek.options.span && (seek.options.start || seek.options.end)) seek.options.span(start, end);
@@ -214,6 +232,11 @@ pc::HostHooks Wrapped(const pc::HostHooks& live) {
   pc::HostHooks h = live;
   h.poll = PollLive;
   h.scene = OnScene;
+  h.video_mode = [](uint8_t mode) {
+    NoteVideoMode(mode);
+    if (seek.live.video_mode) seek.live.video_mode(mode);
+  };
+  if (live.trace) h.trace = [](std::string_view json) { seek.live.trace(WithShowTime(json)); };
   h.has_terminal = [] {
     const bool has = seek.live.has_terminal && seek.live.has_terminal();
     JournalHasTerminal(has);
@@ -224,6 +247,8 @@ pc::HostHooks Wrapped(const pc::HostHooks& live) {
     if (seek.live.terminal_begin) seek.live.terminal_begin();
   };
   h.terminal_key = [] {
+    // Taken at the next tick: the show begins on one (host/core/show_clock.h).
+    if (!AtTimerTick()) return uint16_t{0};
     const uint16_t key = seek.live.terminal_key ? seek.live.terminal_key() : 0;
     if (key) JournalTerminalKey(key);
     return key;
@@ -254,6 +279,7 @@ pc::HostHooks SeekingHooks(Mode mode) {
   };
   h.poll = PollSeeking;
   h.scene = OnScene;
+  h.video_mode = NoteVideoMode;
   h.audio_outputs = live.audio_outputs;
   h.audio_lead = live.audio_lead;
   h.next_event = live.next_event;
@@ -327,6 +353,7 @@ void StartSeeking(const SeekProgram& program, const SeekOptions& options, const 
   seek.wrapped = Wrapped(seek.live);
   // Without anything to learn, the run never makes its pre-run.
   seek.pre_run_done = !(options.learn_run || options.start || options.end);
+  ResetShowClock();
   pc::Host() = seek.wrapped;
 }
 
@@ -393,6 +420,8 @@ const std::vector<SceneStart>& SceneStarts() { return seek.scenes; }
 pc::MachineNs RunStart() { return seek.run_start; }
 
 pc::MachineNs RunEnd() { return seek.run_end; }
+
+pc::MachineNs EndOfRun() { return std::min(seek.run_end, seek.end_at); }
 
 std::string SceneAt(pc::MachineNs t) {
   std::string name;

@@ -13,7 +13,9 @@
 // Once the set-up screens are done a run may learn itself: a pre-run, a replay to
 // the program's end, gives the scene starts (when each scene procedure begins)
 // and the end, and the run goes on where it was. --start and --end need it, and
-// so does a player (the length in its title, the scene jumps).
+// so does a player (the length in its title, the scene jumps). --start and --end
+// are show times (host/core/show_clock.h), or machine times written with an m;
+// everything here counts machine time.
 //
 // A seek lands on the start of a display frame: the frame is shown whole, and a
 // seek to a moment lands where that moment's frame began.
@@ -79,6 +81,7 @@ bool RunKnown();
 const std::vector<SceneStart>& SceneStarts();
 pc::MachineNs RunStart();  // the first display frame in graphics
 pc::MachineNs RunEnd();    // when the program ended
+pc::MachineNs EndOfRun();  // where the run ends: at --end, else RunEnd()
 // The scene begun last at t ("" before the first).
 std::string SceneAt(pc::MachineNs t);
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "host/core/journal.h"
+#include "host/core/show_clock.h"
+#include "host/core/when.h"
 #include "host/core/wall_clock.h"
 #include "host/shared/png_writer.h"
 #include "host/terminal/terminal.h"
@@ -26,9 +28,9 @@ struct SessionState {
   std::string trace_path;
   bool trace_failed = false;
   bool output_failed = false;  // standard output, the trace or a screenshot could not be written
-  std::vector<Screenshot> screenshots;  // sorted by time
-  std::vector<bool> written;            // each is written once, however often a replay passes it
-  size_t next = 0;                      // the first whose time is still to come in this run
+  std::vector<Screenshot> screenshots;
+  std::vector<bool> written;  // each is written once, however often a replay passes it
+  std::vector<bool> passed;   // its time has come since the last power-on
 };
 SessionState session;
 
@@ -76,27 +78,38 @@ void WriteTrace(std::string_view json) {
   if (std::ferror(session.trace)) TraceFailed();
 }
 
+// When a screenshot is due in machine time: none before the show has begun; a
+// machine time before its start is taken at the start.
+pc::MachineNs DueAt(const Screenshot& shot) {
+  if (!ShowBegun()) return pc::kNever;
+  return shot.machine ? std::max(shot.at_ns, ShowBegan()) : ToMachineTime(shot.at_ns);
+}
+
 pc::MachineNs NextScreenshot() {
-  return session.next < session.screenshots.size() ? session.screenshots[session.next].at_ns : pc::kNever;
+  pc::MachineNs next = pc::kNever;
+  for (size_t i = 0; i < session.screenshots.size(); ++i) {
+    if (!session.passed[i]) next = std::min(next, DueAt(session.screenshots[i]));
+  }
+  return next;
 }
 
 void PassScreenshots(pc::MachineNs t, bool write) {
-  while (session.next < session.screenshots.size() && session.screenshots[session.next].at_ns <= t) {
-    const size_t i = session.next++;
+  for (size_t i = 0; i < session.screenshots.size(); ++i) {
+    const Screenshot& shot = session.screenshots[i];
+    if (session.passed[i] || DueAt(shot) > t) continue;
+    session.passed[i] = true;
     if (session.written[i] || !write) continue;
     session.written[i] = true;
+    if (shot.machine && shot.at_ns < ShowBegan()) {
+      std::cerr << "moltra: --screenshot " << shot.when << "=" << shot.path << " is before the show began (at "
+                << SecondsText(ShowBegan(), true) << "); taken at its start\n";
+    }
     std::string error;
-    if (!WriteScreenshot(session.screenshots[i].path, &error)) {
+    if (!WriteScreenshot(shot.path, &error)) {
       std::cerr << "moltra: screenshot: " << error << '\n';
       session.output_failed = true;
     }
   }
-}
-
-std::string SecondsText(pc::MachineNs t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(t) / 1e9);
-  return text;
 }
 
 }  // namespace
@@ -110,9 +123,8 @@ bool WriteScreenshot(const std::string& path, std::string* error) {
 
 bool StartSession(const Options& options, std::string* error) {
   pc::HostHooks& host = pc::Host();
-  host.console_clear = [] {
-    if (isatty(STDOUT_FILENO)) WriteOut("\x1b[2J\x1b[H");
-  };
+  // The emulated text screen's clears leave the terminal as the person had it: the
+  // show's lines follow what was there (the set-up screens have a screen of their own).
   host.console_line = [](std::string_view line) {
     WriteOut(line);
     WriteOut("\n");
@@ -135,10 +147,8 @@ bool StartSession(const Options& options, std::string* error) {
   }
 
   session.screenshots = options.screenshots;
-  std::stable_sort(session.screenshots.begin(), session.screenshots.end(),
-                   [](const Screenshot& a, const Screenshot& b) { return a.at_ns < b.at_ns; });
   session.written.assign(session.screenshots.size(), false);
-  session.next = 0;
+  session.passed.assign(session.screenshots.size(), false);
   host.next_event = NextScreenshot;
   host.run_until = [](pc::MachineNs t) { PassScreenshots(t, true); };
 
@@ -148,7 +158,7 @@ bool StartSession(const Options& options, std::string* error) {
   return true;
 }
 
-void RewindScreenshots() { session.next = 0; }
+void RewindScreenshots() { session.passed.assign(session.screenshots.size(), false); }
 
 void PassScreenshotsUntil(pc::MachineNs t) { PassScreenshots(t, false); }
 
@@ -157,11 +167,11 @@ int FinishSession(int exit_code) {
   for (size_t i = 0; i < session.screenshots.size(); ++i) {
     if (session.written[i]) continue;
     const Screenshot& shot = session.screenshots[i];
-    names += (names.empty() ? "" : ", ") + SecondsText(shot.at_ns) + "=" + shot.path;
+    names += (names.empty() ? "" : ", ") + shot.when + "=" + shot.path;
   }
   if (!names.empty()) {
-    std::cerr << "moltra: screenshots not taken, the run ended first (at " << SecondsText(pc::Now())
-              << " s): " << names << '\n';
+    const std::string end = ShowBegun() ? SecondsText(ToShowTime(pc::Now())) + " s" : "before the show began";
+    std::cerr << "moltra: screenshots not taken, the run ended first (at " << end << "): " << names << '\n';
     session.written.assign(session.screenshots.size(), true);
     session.output_failed = true;
   }

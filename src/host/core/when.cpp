@@ -22,6 +22,12 @@ bool ParseSeconds(const std::string& text, pc::MachineNs* ns) {
 
 bool ParseWhen(const std::string& text, When* when) {
   *when = When{text};
+  if (text.size() > 1 && text[0] == 'm' && std::isdigit(static_cast<unsigned char>(text[1]))) {
+    if (!ParseWhen(text.substr(1), when) || !when->at) return false;
+    when->text = text;
+    when->machine = true;
+    return true;
+  }
   if (text.empty()) return false;
   if (text[0] == '+') {
     pc::MachineNs length = 0;
@@ -64,5 +70,11 @@ std::string ClockText(pc::MachineNs t) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
                 static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
+  return text;
+}
+
+std::string SecondsText(pc::MachineNs t, bool machine) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%.3f", machine ? "m" : "", static_cast<double>(t) / 1e9);
   return text;
 }

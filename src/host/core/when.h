@@ -1,6 +1,7 @@
-// Moments of the run as a person writes and reads them: machine seconds ("100",
-// "1:40.5"), the name of a scene ("voxel": when its procedure begins), or, for an
-// end, a length after the start ("+10").
+// Moments of the run as a person writes and reads them: show seconds ("100",
+// "1:40.5"), machine seconds with a leading m ("m100.19", as the trace's "t"),
+// the name of a scene ("voxel": when its procedure begins), or, for an end, a
+// length after the start ("+10").
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 struct When {
   std::string text;                 // as written
   std::optional<pc::MachineNs> at;  // a time
+  bool machine = false;             // at is machine time, not show time
   std::string scene;                // or a scene's name
   std::optional<pc::MachineNs> after;  // or a length after the start
 };
@@ -23,3 +25,5 @@ bool ParseSeconds(const std::string& text, pc::MachineNs* ns);
 bool ParseWhen(const std::string& text, When* when);
 // "1:42.3": minutes and seconds to the tenth, truncated.
 std::string ClockText(pc::MachineNs t);
+// "102.345": seconds to the millisecond; with machine, "m102.345".
+std::string SecondsText(pc::MachineNs t, bool machine = false);

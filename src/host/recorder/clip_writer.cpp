@@ -17,14 +17,11 @@ extern "C" {
 namespace recorder {
 namespace {
 
-constexpr int kPictureWidth = 320, kPictureHeight = 200;
 constexpr int64_t kCentisecondNs = 10000000, kMillisecondNs = 1000000;
 // libwebp's effort, 0 to 6 (and its quality, which is effort when lossless): the
 // benchmark's figures for a 10 s clip at 640x400 (docs/clips.md).
 constexpr int kWebpMethod = 1;
 constexpr float kWebpEffort = 20;
-
-std::string SizeText(VideoSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 bool Fail(std::string* error, const std::string& what, int code) {
   *error = what + ": " + ErrorText(code);
@@ -157,47 +154,23 @@ bool CloseWebp(ClipWriter* clip, int64_t end_pts, std::string* error) {
 
 }  // namespace
 
-std::optional<ClipFormat> ClipFormatForPath(const std::string& path) {
-  const size_t dot = path.find_last_of("./");
-  if (dot == std::string::npos || path[dot] != '.') return std::nullopt;
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == "gif") return ClipFormat::kGif;
-  if (ext == "webp") return ClipFormat::kWebp;
-  if (ext == "apng") return ClipFormat::kApng;
-  return std::nullopt;
-}
-
-VideoSize DefaultClipSize(ClipFormat format) {
-  return format == ClipFormat::kGif ? VideoSize{kPictureWidth, kPictureHeight} : VideoSize{640, 400};
-}
-
-bool ValidClipSize(VideoSize size, std::string* error) {
-  const bool whole = size.width > 0 && size.height > 0 && size.width % kPictureWidth == 0 &&
-                     size.height % kPictureHeight == 0;
-  if (!whole || size.width / kPictureWidth > kMaxClipFactor || size.height / kPictureHeight > kMaxClipFactor) {
-    *error = SizeText(size) + " is not the 320x200 picture enlarged by whole factors of 1 to " +
-             std::to_string(kMaxClipFactor) + " across and down (320x200, 640x400, 1600x1200, ...)";
-    return false;
-  }
-  return true;
-}
-
 bool OpenClipWriter(ClipFormat format, const std::string& path, VideoSize size, ClipWriter* clip, std::string* error) {
-  if (!ValidClipSize(size, error)) return false;
+  if (!VideoSizeFits(format, size, error)) return false;
   clip->format = format;
   clip->path = path;
   clip->width = size.width;
   clip->height = size.height;
-  clip->unit_ns = format == ClipFormat::kGif ? kCentisecondNs : kMillisecondNs;
+  clip->unit_ns = format == RecordFormat::kGif ? kCentisecondNs : kMillisecondNs;
   clip->map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, size.width, size.height);
   clip->indices.assign(static_cast<size_t>(size.width) * size.height, 0);
   clip->palette.assign(768, 0);
   switch (format) {
-    case ClipFormat::kGif: return OpenGif(path, size.width, size.height, &clip->gif, error);
-    case ClipFormat::kWebp: return OpenWebp(clip, error);
-    case ClipFormat::kApng: return OpenApng(path, clip, error);
+    case RecordFormat::kGif: return OpenGif(path, size.width, size.height, &clip->gif, error);
+    case RecordFormat::kWebp: return OpenWebp(clip, error);
+    case RecordFormat::kApng: return OpenApng(path, clip, error);
+    default: break;
   }
+  *error = path + ": not a clip";
   return false;
 }
 
@@ -209,9 +182,10 @@ bool WriteClipFrame(ClipWriter* clip, const uint8_t* scan_indices, const uint8_t
   const int64_t pts = std::max(Pts(*clip, at), clip->last_pts + 1);
   bool sent = false;
   switch (clip->format) {
-    case ClipFormat::kGif: sent = AddGifFrame(&clip->gif, clip->indices.data(), palette_rgb, pts, error); break;
-    case ClipFormat::kWebp: sent = SendWebpPicture(clip, pts, error); break;
-    case ClipFormat::kApng: sent = SendApngPicture(clip, pts, error); break;
+    case RecordFormat::kGif: sent = AddGifFrame(&clip->gif, clip->indices.data(), palette_rgb, pts, error); break;
+    case RecordFormat::kWebp: sent = SendWebpPicture(clip, pts, error); break;
+    case RecordFormat::kApng: sent = SendApngPicture(clip, pts, error); break;
+    default: break;
   }
   if (!sent) return false;
   clip->last_pts = pts;
@@ -221,8 +195,8 @@ bool WriteClipFrame(ClipWriter* clip, const uint8_t* scan_indices, const uint8_t
 
 bool CloseClipWriter(ClipWriter* clip, pc::MachineNs end, std::string* error) {
   const int64_t end_pts = std::max(Pts(*clip, end), clip->last_pts + 1);
-  if (clip->format == ClipFormat::kGif) return CloseGif(&clip->gif, end_pts, error);
-  if (clip->format == ClipFormat::kWebp) return CloseWebp(clip, end_pts, error);
+  if (clip->format == RecordFormat::kGif) return CloseGif(&clip->gif, end_pts, error);
+  if (clip->format == RecordFormat::kWebp) return CloseWebp(clip, end_pts, error);
   // The muxer takes the last frame's delay as an option, read at the end.
   av_opt_set_q(clip->out.format->priv_data, "final_delay",
                AVRational{static_cast<int>(end_pts - clip->last_pts), 1000}, 0);

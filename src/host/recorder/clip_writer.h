@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/record_format.h"
 #include "host/recorder/container.h"
 #include "host/recorder/frame_layout.h"
 #include "host/recorder/gif_writer.h"
@@ -24,27 +25,14 @@
 
 namespace recorder {
 
-enum class ClipFormat { kGif, kWebp, kApng };
-
-// From the file name's extension (any case): .gif, .webp, .apng (or .png).
-std::optional<ClipFormat> ClipFormatForPath(const std::string& path);
-
-// The picture is 320x200 (the scan-out's 400 lines in pairs) enlarged by whole
-// factors across and down, each frame pixel the scan-out pixel it falls in. By
-// default 640x400, as DOS pictures are shared, and a GIF 320x200: its compression
-// grows with the pixels (a 10 s GIF of the mirror scene is 18 MB at 640x400, 7 MB
-// at 320x200; WebP's 7 MB either way; docs/clips.md has the figures).
-VideoSize DefaultClipSize(ClipFormat format);
-constexpr int kMaxClipFactor = 8;
-// False with a message for a size that is not such an enlargement.
-bool ValidClipSize(VideoSize size, std::string* error);
+using ClipFormat = RecordFormat;  // kGif, kWebp or kApng
 
 struct WebPAnimEncoderFree {
   void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
 };
 
 struct ClipWriter {
-  ClipFormat format = ClipFormat::kGif;
+  ClipFormat format = RecordFormat::kGif;
   std::string path;
   GifWriter gif;
   // APNG.
@@ -65,6 +53,8 @@ struct ClipWriter {
   int64_t frames = 0;
 };
 
+// The picture is kClipPicture (the scan-out's 400 lines in pairs) enlarged to the
+// size (host/core/record_format.h), each pixel the scan-out pixel it falls in.
 bool OpenClipWriter(ClipFormat format, const std::string& path, VideoSize size, ClipWriter* clip, std::string* error);
 
 // A display frame (the scan-out's DAC indices and the DAC's colours,

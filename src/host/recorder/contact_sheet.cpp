@@ -9,6 +9,7 @@
 
 #include "data/chunks.h"
 #include "gfx/font.h"
+#include "host/core/show_clock.h"
 #include "host/core/when.h"
 #include "host/recorder/partial_file.h"
 #include "host/shared/png_writer.h"
@@ -105,7 +106,7 @@ void TakeTile(int i) {
     // Each picture row from the first of its pair of scan lines.
     std::copy_n(&scan[2 * y * pc::kScanWidth], kTileWidth, &sheet->sheet[(top + y) * sheet->width + left]);
   }
-  DrawCaption(sheet.get(), left, top + kTileHeight + kGap, ClockText(sheet->at[i]));
+  DrawCaption(sheet.get(), left, top + kTileHeight + kGap, ClockText(ToShowTime(sheet->at[i])));
   sheet->taken[i] = true;
 }
 

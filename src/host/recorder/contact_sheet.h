@@ -1,5 +1,5 @@
 // A contact sheet: a PNG of kSheetFrames display frames evenly spaced over a span,
-// in a grid, each 320x200 (the scan-out's lines in pairs) with its time written
+// in a grid, each 320x200 (the scan-out's lines in pairs) with its show time written
 // under it in the show's own font, read from its data file.
 #pragma once
 

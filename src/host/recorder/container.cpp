@@ -13,14 +13,6 @@ bool Fail(std::string* error, const std::string& what, int code) {
 
 }  // namespace
 
-std::optional<Container> ContainerForPath(const std::string& path) {
-  std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == ".mp4") return Container::kMp4;
-  if (ext == ".mkv") return Container::kMkv;
-  return std::nullopt;
-}
-
 bool CreateOutput(Container container, const std::string& path, Output* out, std::string* error) {
   av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not for the terminal
   AVFormatContext* format = nullptr;

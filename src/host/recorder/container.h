@@ -6,15 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "host/core/record_format.h"
 #include "host/recorder/ffmpeg_handles.h"
 
 namespace recorder {
 
-// .mp4: H.264 and AAC, for sharing. .mkv: FFV1 and FLAC, lossless.
-enum class Container { kMp4, kMkv };
-
-// From the file name's extension (any case); none for other names.
-std::optional<Container> ContainerForPath(const std::string& path);
+// The file's format (host/core/record_format.h).
+using Container = RecordFormat;
 
 // Encoders on several threads write into one file: packets go in under the lock,
 // and the muxer orders them by time, so the file does not depend on which thread

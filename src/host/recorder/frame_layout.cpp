@@ -7,21 +7,6 @@
 #include "pc/vga.h"
 
 namespace recorder {
-namespace {
-
-std::string SizeText(VideoSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
-
-}  // namespace
-
-bool ValidVideoSize(VideoSize size, std::string* error) {
-  if (size.width < kMinVideoSize.width || size.height < kMinVideoSize.height || size.width > kMaxVideoSize.width ||
-      size.height > kMaxVideoSize.height || size.width % 2 || size.height % 2) {
-    *error = SizeText(size) + " is not an even width and height from " + SizeText(kMinVideoSize) + " to " +
-             SizeText(kMaxVideoSize);
-    return false;
-  }
-  return true;
-}
 
 FrameLayout MakeFrameLayout(VideoSize size) {
   FrameLayout f;

@@ -17,14 +17,12 @@
 #include <cstdint>
 #include <string>
 
+#include "host/core/defaults.h"
 #include "host/shared/nearest_scale.h"
 
 namespace recorder {
 
-struct VideoSize {
-  int width = 0;
-  int height = 0;
-};
+using ::VideoSize;
 
 // The frame's size, and how it is shown.
 struct FrameLayout {
@@ -35,13 +33,8 @@ struct FrameLayout {
   NearestMap picture;  // the scan-out pixel each picture pixel shows
 };
 
-// A frame of the scan-out's own size (320x400, shown at 4:3).
-constexpr VideoSize kScanOutSize{320, 400};
-// The sizes a frame may have: even (for 4:2:0), from 320x240 to 3840x2880.
-constexpr VideoSize kMinVideoSize{320, 240}, kMaxVideoSize{3840, 2880};
-
-// False with a message for a size out of range or odd.
-bool ValidVideoSize(VideoSize size, std::string* error);
+// A frame of the scan-out's own size (kScanOutSize, shown at 4:3) or any other
+// that ValidVideoSize (host/core/record_format.h) takes.
 FrameLayout MakeFrameLayout(VideoSize size);
 
 // The picture into an RGB frame (0x00RRGGBB pixels, stride in bytes), black around it.

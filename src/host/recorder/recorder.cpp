@@ -36,7 +36,7 @@ struct RecorderState {
   std::function<pc::MachineNs()> run_end;
   int64_t first_retrace = 0;
   // A clip (.gif, .webp, .apng): its frames, encoded on the video queue's thread.
-  std::optional<ClipFormat> clip_format;
+  std::optional<RecordFormat> clip_format;
   ClipWriter clip;
   std::vector<uint32_t> last_shown;  // the picture the clip shows now
   Output out;
@@ -173,30 +173,14 @@ void CloseFile() {
   if (out.format) avio_closep(&out.format->pb);
 }
 
-}  // namespace
-
-bool RecordableName(const std::string& path) {
-  return ContainerForPath(path).has_value() || ClipFormatForPath(path).has_value();
-}
-
-bool RecordsClip(const std::string& path) { return ClipFormatForPath(path).has_value(); }
-
-bool RecordableSize(const std::string& path, int width, int height, std::string* error) {
-  if (ClipFormatForPath(path)) return ValidClipSize({width, height}, error);
-  std::optional<Container> container = ContainerForPath(path);
-  return container && VideoSizeFits(*container, {width, height}, error);
-}
-
-namespace {
-
-bool StartClip(ClipFormat format, const RecordSettings& settings, std::string* error) {
+bool StartClip(RecordFormat format, const RecordSettings& settings, std::string* error) {
   rec = std::make_unique<RecorderState>();
   rec->clip_format = format;
   if (!ClaimPartial(settings.path, &rec->file, error)) {
     rec.reset();
     return false;
   }
-  const VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultClipSize(format);
+  const VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultVideoSize(format);
   if (!OpenClipWriter(format, rec->file.partial, size, &rec->clip, error)) {
     rec->clip.out.format.reset();
     DiscardPartial(&rec->file);
@@ -215,8 +199,8 @@ bool StartClip(ClipFormat format, const RecordSettings& settings, std::string* e
 }  // namespace
 
 bool StartRecorder(const RecordSettings& settings, std::string* error) {
-  if (std::optional<ClipFormat> clip = ClipFormatForPath(settings.path)) return StartClip(*clip, settings, error);
-  std::optional<Container> container = ContainerForPath(settings.path);
+  std::optional<Container> container = RecordFormatForPath(settings.path);
+  if (container && IsClip(*container)) return StartClip(*container, settings, error);
   if (!container) {
     *error = settings.path + ": a recording is a .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC), or a .gif, .webp "
                              "or .apng clip";
@@ -227,7 +211,7 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
     rec.reset();
     return false;
   }
-  int fps = settings.fps != 0 ? settings.fps : *container == Container::kMp4 ? kDefaultMp4Fps : kNativeFps;
+  int fps = settings.fps != 0 ? settings.fps : DefaultFps(*container);
   FrameRate rate = fps > 0 ? FrameRate{fps, 1} : kRetraceRate;
   VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultVideoSize(*container);
   if (!Open(*container, rec->file.partial, rate, size, error)) {
@@ -288,7 +272,7 @@ bool FinishRecorder(std::string* error) {
     const int64_t frames = rec->clip_format ? rec->clip.frames : rec->video.frames;
     const double seconds = rec->clip_format ? (std::min(rec->span_end, pc::Now()) - rec->span_start) / 1e9
                                             : static_cast<double>(frames) * rec->video.rate.den / rec->video.rate.num;
-    std::fprintf(stderr, "%s\n", Summary(rec->progress, frames, seconds, pc::Now()).c_str());
+    std::fprintf(stderr, "%s\n", Summary(rec->progress, frames, seconds).c_str());
   }
   rec.reset();
   return ok;

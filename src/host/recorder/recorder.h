@@ -8,13 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "host/core/defaults.h"
 #include "pc/machine_time.h"
 
 namespace recorder {
-
-constexpr int kMaxFps = 240;
-constexpr int kNativeFps = -1;  // the VGA's own 125875/1796 frames a second, every display frame
-constexpr int kDefaultMp4Fps = 60;
 
 struct RecordSettings {
   std::string path;
@@ -26,14 +23,6 @@ struct RecordSettings {
   // When the run ends, once known (pc::kNever before): the progress line's total.
   std::function<pc::MachineNs()> run_end;
 };
-
-// False with a message when the container cannot take the size.
-bool RecordableSize(const std::string& path, int width, int height, std::string* error);
-
-// True when the name ends in an extension the recorder writes.
-bool RecordableName(const std::string& path);
-// True for a clip's name (.gif, .webp, .apng): every changed frame, no sound.
-bool RecordsClip(const std::string& path);
 
 // Opens the file and its encoders, and hooks into the host's display frames and
 // rendered audio, after whatever the host hooked there (which still runs first).

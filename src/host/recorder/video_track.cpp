@@ -11,7 +11,6 @@ extern "C" {
 namespace recorder {
 namespace {
 
-constexpr VideoSize kDefaultMp4Size{1600, 1200};
 // A fixed thread count: the encoders' output depends on it, and the same run must
 // give the same bytes on every machine.
 constexpr int kEncoderThreads = 8;
@@ -87,21 +86,6 @@ void ScaleH264(VideoTrack* video, const uint32_t* scan, AVFrame* p) {
 }
 
 }  // namespace
-
-VideoSize DefaultVideoSize(Container container) {
-  return container == Container::kMp4 ? kDefaultMp4Size : kScanOutSize;
-}
-
-bool VideoSizeFits(Container container, VideoSize size, std::string* error) {
-  if (!ValidVideoSize(size, error)) return false;
-  if (container == Container::kMkv && int64_t{size.width} * size.height > kMaxLosslessPixels) {
-    *error = std::to_string(size.width) + "x" + std::to_string(size.height) +
-             " is too large for a lossless .mkv, whose encoder keeps about 148 bytes a pixel: at most " +
-             std::to_string(kMaxLosslessPixels) + " pixels (1280x960)";
-    return false;
-  }
-  return true;
-}
 
 bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoSize size, VideoTrack* video,
                     std::string* error) {

@@ -44,14 +44,6 @@ struct VideoTrack {
   int64_t frames = 0;             // output frames sent to the encoder
 };
 
-// The default size: 1600x1200 for .mp4; the scan-out's own for .mkv, whose
-// encoder keeps about 148 bytes a pixel (so a larger lossless frame is limited
-// to kMaxLosslessPixels).
-VideoSize DefaultVideoSize(Container container);
-constexpr int64_t kMaxLosslessPixels = 1280 * 960;
-// False with a message for a size the container cannot take.
-bool VideoSizeFits(Container container, VideoSize size, std::string* error);
-
 bool OpenVideoTrack(Output* out, Container container, FrameRate rate, VideoSize size, VideoTrack* video,
                     std::string* error);
 

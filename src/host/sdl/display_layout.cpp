@@ -22,7 +22,7 @@ DisplayLayout ComputeLayout(int output_width, int output_height) {
 }
 
 int FittingWindowScale(int scale, int desktop_width, int desktop_height) {
-  while (scale > 1 && (scale * kWindowUnitWidth > desktop_width || scale * kWindowUnitHeight > desktop_height)) {
+  while (scale > 1 && (scale * kWindowUnit.width > desktop_width || scale * kWindowUnit.height > desktop_height)) {
     --scale;
   }
   return scale;

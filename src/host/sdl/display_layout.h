@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "host/core/defaults.h"
+
 struct DisplayLayout {
   int x = 0, y = 0, width = 0, height = 0;     // the 4:3 area in the output
   int prescale_width = 0, prescale_height = 0;  // the scan-out at whole multiples
@@ -14,12 +16,7 @@ struct DisplayLayout {
 
 DisplayLayout ComputeLayout(int output_width, int output_height);
 
-// The window for --scale N is N times 320x240.
-constexpr int kWindowUnitWidth = 320;
-constexpr int kWindowUnitHeight = 240;
-constexpr int kDefaultWindowScale = 3;  // 960x720
-constexpr int kMaxWindowScale = 8;
-// The scale, made smaller where the desktop is smaller than its window (never
+// The window for --scale N is N times kWindowUnit (host/core/defaults.h). The scale, made smaller where the desktop is smaller than its window (never
 // below 1).
 int FittingWindowScale(int scale, int desktop_width, int desktop_height);
 int DefaultWindowScale(int desktop_width, int desktop_height);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "host/core/journal.h"
 #include "host/core/player.h"
@@ -74,6 +75,7 @@ std::optional<PlayerKey> PlayerKeyFor(const SDL_Keysym& key) {
     case SDL_SCANCODE_PAGEUP: return PlayerKey::kPreviousScene;
     case SDL_SCANCODE_PAGEDOWN: return PlayerKey::kNextScene;
     case SDL_SCANCODE_HOME: return PlayerKey::kFirstScene;
+    case SDL_SCANCODE_END: return PlayerKey::kLastSecond;
     default: return std::nullopt;
   }
 }
@@ -271,7 +273,16 @@ bool StartSdlHost(const Options& options, std::string* error) {
     }
     return "no Wayland compositor answers at WAYLAND_DISPLAY=" + std::string(wayland ? wayland : "") + "; " + why;
   };
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // Only the drivers the environment names are tried, so that a missing X server
+  // does not bring SDL's attempts at the others and their chatter on standard error.
+  constexpr std::pair<const char*, const char*> kDrivers[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+  bool initialised = driver_named && SDL_Init(SDL_INIT_VIDEO) == 0;
+  for (const auto& [name, variable] : kDrivers) {
+    if (initialised || driver_named || !std::getenv(variable)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+    initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+  if (!initialised) {
     *error = no_server(SDL_GetError());
     return false;
   }

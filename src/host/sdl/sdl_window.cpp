@@ -14,6 +14,7 @@
 
 #include "host/core/wall_clock.h"
 #include "host/sdl/display_layout.h"
+#include "host/sdl/window_icon.h"
 #include "host/sdl/window_manager.h"
 #include "host/shared/nearest_scale.h"
 #include "host/shared/pictures_folder.h"
@@ -27,8 +28,6 @@ constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
 constexpr const char* kTitle = "moltra";
 constexpr pc::MachineNs kNoteNs = 3000000000;  // how long a note stays in the title
 constexpr int kFallbackRefreshHz = 60;
-// F12 pictures: 1600x1200 is the scan-out at exactly 5x3, so every pixel keeps its shape.
-constexpr int kShotScaleX = 5, kShotScaleY = 3;
 // The line over the picture: a font the system has, a thirty-sixth of the height.
 constexpr const char* kLineFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kLineHeightDivisor = 36;
@@ -212,23 +211,29 @@ bool OpenWindow(const Options& options, std::string* error) {
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
     const int fitting = FittingWindowScale(scale, bounds.w, bounds.h);
     if (options.scale != 0 && fitting != scale) {
-      std::cerr << "moltra: --scale " << scale << " (" << scale * kWindowUnitWidth << "x" << scale * kWindowUnitHeight
+      std::cerr << "moltra: --scale " << scale << " (" << scale * kWindowUnit.width << "x" << scale * kWindowUnit.height
                 << ") does not fit the desktop's " << bounds.w << "x" << bounds.h << "; --scale " << fitting << " ("
-                << fitting * kWindowUnitWidth << "x" << fitting * kWindowUnitHeight << ") instead\n";
+                << fitting * kWindowUnit.width << "x" << fitting * kWindowUnit.height << ") instead\n";
     }
     scale = fitting;
   }
   w = WindowState{};
   w.fullscreen_at_start = options.fullscreen;
   w.ttf = TTF_Init() == 0;  // without it the line is only the title
-  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnitWidth,
-                              scale * kWindowUnitHeight,
+  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnit.width,
+                              scale * kWindowUnit.height,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w.window) {
     *error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(w.window, kWindowUnitWidth, kWindowUnitHeight);
+  SDL_SetWindowMinimumSize(w.window, kWindowUnit.width, kWindowUnit.height);
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<unsigned char*>(kWindowIconRgba), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+          SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(w.window, icon);
+    SDL_FreeSurface(icon);
+  }
   w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (w.renderer && SoftwareOpenGl(w.renderer)) {
     // An OpenGL that rasterises on the processor costs several times what SDL's
@@ -322,7 +327,7 @@ void FlashWindowNote(const std::string& note) {
 }
 
 void SaveWindowScreenshot() {
-  const int width = pc::kScanWidth * kShotScaleX, height = pc::kScanLines * kShotScaleY;
+  const int width = kWindowPictureSize.width, height = kWindowPictureSize.height;
   std::vector<uint32_t> shot(static_cast<size_t>(width) * height);
   ScaleNearest(MakeNearestMap(pc::kScanWidth, pc::kScanLines, width, height), w.latest.data(), pc::kScanWidth * 4,
                shot.data(), width * 4);

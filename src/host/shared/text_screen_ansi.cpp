@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/core/keys.h"
+#include "host/shared/keys.h"
 
 namespace {
 

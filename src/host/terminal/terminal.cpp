@@ -19,7 +19,11 @@ constexpr int kInputFd = STDIN_FILENO;
 // How long a lone ESC byte waits for the rest of an escape sequence.
 constexpr int kEscapeWaitMs = 30;
 
-constexpr char kShowCursor[] = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
+// The set-up screens draw on the terminal's alternate screen, as full-screen
+// terminal programs do: leaving it puts back what was there, the shell's lines and
+// what the program printed before.
+constexpr char kTakeScreen[] = "\x1b[?1049h\x1b[?25l";
+constexpr char kGiveBackScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 struct TerminalState {
   bool active = false;
@@ -47,7 +51,7 @@ void WriteAll(int fd, const char* data, size_t size) {
 
 // Async-signal-safe: only tcsetattr and write.
 void PutBack() {
-  WriteAll(terminal.output_fd, kShowCursor, sizeof kShowCursor - 1);
+  WriteAll(terminal.output_fd, kGiveBackScreen, sizeof kGiveBackScreen - 1);
   tcsetattr(kInputFd, TCSANOW, &terminal.saved);
 }
 
@@ -69,7 +73,7 @@ void OnStop(int) {
 void OnContinue(int) {
   if (!terminal.active) return;
   tcsetattr(kInputFd, TCSANOW, &terminal.raw);
-  WriteAll(terminal.output_fd, "\x1b[?25l", 6);
+  WriteAll(terminal.output_fd, kTakeScreen, sizeof kTakeScreen - 1);
   redraw_pending = 1;
 }
 
@@ -117,7 +121,7 @@ void Begin() {
   terminal.raw = raw;
   terminal.active = true;
   tcsetattr(kInputFd, TCSANOW, &raw);
-  WriteAll(terminal.output_fd, "\x1b[?25l", 6);
+  WriteAll(terminal.output_fd, kTakeScreen, sizeof kTakeScreen - 1);
   terminal.input.clear();
 }
 

@@ -19,11 +19,12 @@
 
 #include "control/program.h"
 #include "host/core/journal.h"
-#include "host/core/keys.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
 #include "host/core/seek.h"
+#include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
+#include "host/shared/keys.h"
 #include "host/shared/scan_change.h"
 #include "host/shared/text_screen_ansi.h"
 #include "pc/dos_exit.h"
@@ -164,17 +165,18 @@ void CloseAudioOutput() {
 void TellState() {
   const int state = Seeking() ? kSeeking : PlayerPaused() ? kPaused : kPlaying;
   const pc::MachineNs at = Seeking() ? SeekTarget() : pc::Now();
-  JsState(state, static_cast<double>(at) / 1e9, PlayerLine(MonotonicNow()).c_str());
+  JsState(state, static_cast<double>(ToShowTime(at)) / 1e9, PlayerLine(MonotonicNow()).c_str());
 }
 
-// The scenes for the page's timeline, once the run has learned them.
+// The scenes for the page's timeline, in show time, once the run has learned them.
 void TellScenes() {
-  if (web.scenes_told || !RunKnown()) return;
+  if (web.scenes_told || !RunKnown() || !ShowBegun()) return;
   web.scenes_told = true;
   const std::vector<SceneStart>& scenes = SceneStarts();
+  auto seconds = [](pc::MachineNs t) { return static_cast<double>(ToShowTime(t)) / 1e9; };
   for (size_t i = 0; i < scenes.size(); ++i) {
-    const pc::MachineNs end = i + 1 < scenes.size() ? scenes[i + 1].at : RunEnd();
-    JsScene(scenes[i].name.c_str(), static_cast<double>(scenes[i].at) / 1e9, static_cast<double>(end) / 1e9);
+    const pc::MachineNs end = i + 1 < scenes.size() ? scenes[i + 1].at : EndOfRun();
+    JsScene(scenes[i].name.c_str(), seconds(scenes[i].at), seconds(end));
   }
 }
 
@@ -210,8 +212,8 @@ void TakeInput() {
         PlayerPress(static_cast<PlayerKey>(static_cast<int>(value)), MonotonicNow());
         TellState();
         break;
-      case kSeek:
-        SeekTo(static_cast<pc::MachineNs>(std::llround(value * 1e9)));
+      case kSeek:  // a moment of show time
+        if (ShowBegun()) SeekTo(ToMachineTime(static_cast<pc::MachineNs>(std::llround(value * 1e9))));
         TellState();
         break;
       case kStop:
@@ -398,6 +400,10 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   std::string error;
   if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) {
     JsConsoleLine(("moltra: " + error).c_str());
+    return 64;
+  }
+  if (!options.record_path.empty()) {
+    JsConsoleLine("moltra: --record: the page records nothing (the program on a desktop does)");
     return 64;
   }
   pc::MachineConfig config;

@@ -1,6 +1,7 @@
 // The desktop icon: a turning cloud of points over a night horizon with a grid
 // floor, in the show's colours, as RGBA PNGs of the sizes a desktop's icon theme
-// asks for. Usage: forge_icon FOLDER N... writes FOLDER/NxN/apps/moltra.png.
+// asks for. Usage: forge_icon FOLDER N... writes FOLDER/NxN/apps/moltra.png;
+// forge_icon --source FILE N writes the NxN pixels as a C++ source, the window's icon.
 #include <png.h>
 
 #include <algorithm>
@@ -142,12 +143,32 @@ std::vector<unsigned char> Render(int size, const std::vector<Point3>& cloud) {
 
 }  // namespace
 
+// The pixels as the definitions window_icon.h declares.
+bool WriteSource(const std::string& path, int size, const std::vector<unsigned char>& rgba) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "// Written by forge_icon: the desktop icon, %dx%d RGBA, for the window.\n", size, size);
+  std::fprintf(f, "#include \"host/sdl/window_icon.h\"\n\nconst int kWindowIconSize = %d;\n", size);
+  std::fprintf(f, "const unsigned char kWindowIconRgba[] = {");
+  for (size_t i = 0; i < rgba.size(); ++i) std::fprintf(f, "%s%u,", i % 16 ? "" : "\n", rgba[i]);
+  std::fprintf(f, "\n};\n");
+  return std::fclose(f) == 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: forge_icon FOLDER SIZE...\n");
+  if (argc < 3 || (std::string(argv[1]) == "--source" && argc != 4)) {
+    std::fprintf(stderr, "usage: forge_icon FOLDER SIZE... | forge_icon --source FILE SIZE\n");
     return 64;
   }
   const std::vector<Point3> cloud = CloudPoints();
+  if (std::string(argv[1]) == "--source") {
+    const int size = std::atoi(argv[3]);
+    if (size < 16 || size > 256 || !WriteSource(argv[2], size, Render(size, cloud))) {
+      std::fprintf(stderr, "forge_icon: cannot write %s at size '%s'\n", argv[2], argv[3]);
+      return 1;
+    }
+    return 0;
+  }
   for (int i = 2; i < argc; ++i) {
     int size = std::atoi(argv[i]);
     if (size < 16 || size > 1024) {

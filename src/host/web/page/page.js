@@ -345,7 +345,7 @@
   const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6};
   // The shared player's keys (host/core/player.h).
   const PLAYER = {pause: 0, step: 1, back: 2, forward: 3, backLong: 4, forwardLong: 5, previousScene: 6,
-                  nextScene: 7, firstScene: 8};
+                  nextScene: 7, firstScene: 8, lastSecond: 9};
   // A key pressed before the run has learned its scenes waits for that moment.
   let waitingPlayerKey = null;
   function player(key) {
@@ -358,7 +358,7 @@
     if (wakeModule) wakeModule();
   }
 
-  // KeyboardEvent.code as the shared key names (host/core/keys.cpp).
+  // KeyboardEvent.code as the shared key names (host/shared/keys.cpp).
   function keyName(code) {
     const named = {Escape: 'esc', Enter: 'enter', NumpadEnter: 'enter', Space: 'space', Tab: 'tab',
       Backspace: 'backspace', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
@@ -404,6 +404,7 @@
       case 'PageUp': player(PLAYER.previousScene); return true;
       case 'PageDown': player(PLAYER.nextScene); return true;
       case 'Home': player(PLAYER.firstScene); return true;
+      case 'End': player(PLAYER.lastSecond); return true;
       case 'KeyF': if (!e.repeat) toggleFullscreen(); return true;
       default: return false;
     }

@@ -1,4 +1,4 @@
-#include "host/core/keys.h"
+#include "host/shared/keys.h"
 
 #include <algorithm>
 #include <array>
