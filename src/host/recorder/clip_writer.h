@@ -1,68 +1,54 @@
 // An animated picture file made of display frames, each shown for as long as it
-// was on the screen, looping: GIF (host/recorder/gif_writer.h: the DAC's indices
-// and colours; delays in hundredths of a second); APNG through FFmpeg (RGB,
-// delays in milliseconds); lossless animated WebP through libwebp's animation
-// encoder (FFmpeg's wrapper of it ends the last frame early and its muxer plays
-// the clip once). Frame times are rounded from the clip's own start, so
+// was on the screen, looping: GIF (gif_writer.h, delays in hundredths of a
+// second), lossless WebP (webp_writer.h) and APNG (apng_writer.h, not in the page),
+// both in milliseconds. Frame times are rounded from the clip's own start, so
 // durations never drift from the show's and the total is exact to the unit.
+//
+// The page makes its clips with the same code and the same libraries.
 #pragma once
 
-#include <webp/encode.h>
-#include <webp/mux.h>
-
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/core/record_format.h"
-#include "host/recorder/container.h"
-#include "host/recorder/frame_layout.h"
+#include "host/recorder/apng_writer.h"
 #include "host/recorder/gif_writer.h"
+#include "host/recorder/webp_writer.h"
 #include "host/shared/nearest_scale.h"
 #include "pc/machine_time.h"
 
 namespace recorder {
 
-using ClipFormat = RecordFormat;  // kGif, kWebp or kApng
-
-struct WebPAnimEncoderFree {
-  void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
-};
-
 struct ClipWriter {
-  ClipFormat format = RecordFormat::kGif;
-  std::string path;
+  RecordFormat format = RecordFormat::kGif;
   GifWriter gif;
-  // APNG.
-  Output out;
-  CodecContextPtr codec;
-  AVStream* stream = nullptr;
-  PacketPtr packet;
-  // WebP: the whole animation is kept until the end, then written at once.
-  std::unique_ptr<WebPAnimEncoder, WebPAnimEncoderFree> webp;
-  WebPConfig webp_config{};
-  std::vector<uint32_t> argb;  // a picture for it
-  int width = 0, height = 0;
+  WebpWriter webp;
+  ApngPtr apng{nullptr, FreeApng};
   NearestMap map;                // the scan-out into the clip's size
-  std::vector<uint8_t> indices;  // the last frame, at the clip's size
-  std::vector<uint8_t> palette;  // and its 256 colours
+  std::vector<uint8_t> indices;  // a frame at the clip's size
   int64_t unit_ns = 0;           // the file's time unit
   int64_t last_pts = -1;
   int64_t frames = 0;
 };
 
+// True when the display frame (the scan-out's DAC indices and the DAC's colours,
+// pc::ScanOutIndexed) shows another picture than `shown`, which it then becomes:
+// its colours count, not DAC entries it does not show.
+bool PictureChanged(const uint8_t* scan_indices, const uint8_t* palette_rgb, std::vector<uint32_t>* shown);
+
 // The picture is kClipPicture (the scan-out's 400 lines in pairs) enlarged to the
 // size (host/core/record_format.h), each pixel the scan-out pixel it falls in.
-bool OpenClipWriter(ClipFormat format, const std::string& path, VideoSize size, ClipWriter* clip, std::string* error);
+bool OpenClipWriter(RecordFormat format, const std::string& path, VideoSize size, ClipWriter* clip,
+                    std::string* error);
 
-// A display frame (the scan-out's DAC indices and the DAC's colours,
-// pc::ScanOutIndexed) shown from `at`, counted from the clip's start.
+// A display frame shown from `at`, counted from the clip's start.
 bool WriteClipFrame(ClipWriter* clip, const uint8_t* scan_indices, const uint8_t* palette_rgb, pc::MachineNs at,
                     std::string* error);
 
 // The last frame lasts until `end`; writes the file's end and closes it.
 bool CloseClipWriter(ClipWriter* clip, pc::MachineNs end, std::string* error);
+// Closes the file as it stands, after a failure: what was written stays.
+void AbandonClipWriter(ClipWriter* clip);
 
 }  // namespace recorder

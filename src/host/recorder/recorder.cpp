@@ -87,18 +87,11 @@ pc::MachineNs SpanRecorded() {
   return end == pc::kNever ? pc::kNever : end - rec->span_start;
 }
 
-// A clip takes a frame only when the picture changed (its colours, not the DAC
-// entries it does not show): it lasts until the next.
+// A clip takes a frame only when the picture changed: it lasts until the next.
 void ClipFrame(pc::MachineNs now) {
   std::vector<uint8_t> indices(pc::kScanWidth * pc::kScanLines), palette(768);
   pc::ScanOutIndexed(indices.data(), palette.data());
-  std::vector<uint32_t> shown(indices.size());
-  for (size_t i = 0; i < indices.size(); ++i) {
-    const uint8_t* rgb = &palette[3 * indices[i]];
-    shown[i] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-  }
-  if (shown == rec->last_shown) return;
-  rec->last_shown = std::move(shown);
+  if (!PictureChanged(indices.data(), palette.data(), &rec->last_shown)) return;
   rec->video_queue->Push([indices = std::move(indices), palette = std::move(palette), at = now - rec->span_start] {
     std::string error;
     if (!rec->failed && !WriteClipFrame(&rec->clip, indices.data(), palette.data(), at, &error)) Fail(error);
@@ -169,8 +162,11 @@ bool Close(std::string* error) {
 
 // Closes the file as it stands.
 void CloseFile() {
-  Output& out = rec->clip_format ? rec->clip.out : rec->out;
-  if (out.format) avio_closep(&out.format->pb);
+  if (rec->clip_format) {
+    AbandonClipWriter(&rec->clip);
+  } else {
+    avio_closep(&rec->out.format->pb);
+  }
 }
 
 bool StartClip(RecordFormat format, const RecordSettings& settings, std::string* error) {
@@ -182,7 +178,7 @@ bool StartClip(RecordFormat format, const RecordSettings& settings, std::string*
   }
   const VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultVideoSize(format);
   if (!OpenClipWriter(format, rec->file.partial, size, &rec->clip, error)) {
-    rec->clip.out.format.reset();
+    rec->clip = ClipWriter{};
     DiscardPartial(&rec->file);
     rec.reset();
     return false;
