@@ -4,6 +4,7 @@
 //
 // The pictures move like a scene: a new one every fourth display frame (a scene
 // draws on timer ticks, 18.2 a second), a 256-colour pattern scrolling across.
+#include <fcntl.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -54,16 +55,21 @@ struct VideoBench {
   const std::vector<std::vector<uint32_t>> pictures = ScenePictures();
   int64_t retrace = 0;
 
+  int fd = -1;
+
   VideoBench(Container c, bool to_file) : container(c), path(BenchFile(c)) {
+    if (to_file) fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ok = recorder::CreateOutput(c, path, &out, &error) &&
          recorder::OpenVideoTrack(&out, c, recorder::kRetraceRate, DefaultVideoSize(c), &video, &error) &&
-         (!to_file || recorder::OpenOutput(c, path, &out, &error));
+         (!to_file || recorder::OpenOutput(c, fd, path, &out, &error));
   }
   ~VideoBench() {
     if (out.format && out.format->pb) {
       recorder::FinishVideo(&out, &video, &error);
       recorder::CloseOutput(&out, &error);
     }
+    out.format.reset();
+    if (fd >= 0) close(fd);
     unlink(path.c_str());
   }
   // The next display frame's picture.
@@ -117,9 +123,11 @@ void BM_EncodeAudioSecond(benchmark::State& state) {
   recorder::Output out;
   recorder::AudioTrack audio;
   std::string error;
-  if (!recorder::CreateOutput(container, path, &out, &error) ||
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || !recorder::CreateOutput(container, path, &out, &error) ||
       !recorder::OpenAudioTrack(&out, container, &audio, &error) ||
-      !recorder::OpenOutput(container, path, &out, &error)) {
+      !recorder::OpenOutput(container, fd, path, &out, &error)) {
+    if (fd >= 0) close(fd);
     state.SkipWithError(error.c_str());
     return;
   }
@@ -134,6 +142,8 @@ void BM_EncodeAudioSecond(benchmark::State& state) {
   }
   recorder::FinishAudio(&out, &audio, audio.queued, &error);
   recorder::CloseOutput(&out, &error);
+  out.format.reset();
+  close(fd);
   unlink(path.c_str());
 }
 BENCHMARK(BM_EncodeAudioSecond)->Arg(static_cast<int>(Container::kMp4))->Arg(static_cast<int>(Container::kMkv))->Unit(benchmark::kMillisecond);

@@ -1,5 +1,9 @@
 // moltra: the show on an emulated PC, in a window or headless.
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <iostream>
 
@@ -29,9 +33,24 @@ int LocalSecondsSinceMidnight() {
   return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
+// A descriptor of 0, 1 or 2 closed by whoever started the program would be the
+// next file opened (the recording, the trace), and the console's lines would land
+// in it: each is opened on /dev/null first.
+void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) _exit(1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  // From the first moment: a signal during start-up ends the run through its exit
+  // path like any other. A file grown past the size limit (ulimit -f) is a write
+  // that fails, as on a full disk, not the end of the process.
+  InstallSignalHandlers();
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) {
@@ -109,7 +128,7 @@ int main(int argc, char** argv) {
   pc::Host().program_end = [](int exit_code) {
     std::string error;
     // A recording or a sheet that could not be written fails the run.
-    if (!recorder::FinishRecorder(&error)) {
+    if (!recorder::FinishRecorder(exit_code, &error)) {
       std::cerr << "moltra: " << error << '\n';
       if (exit_code == 0) exit_code = 1;
     }
@@ -126,12 +145,12 @@ int main(int argc, char** argv) {
     recorder::SetRecordSpan(start, end);
     recorder::SetSheetSpan(start, end == pc::kNever ? RunEnd() : end);
   };
+  seek_options.checked = OpenTrace;
   // The window is a player: it learns the run for its line and its scene keys; a
   // recording learns it for its progress line's total.
   seek_options.learn_run = windowed || !options.record_path.empty() || !options.sheet_path.empty();
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options,
                windowed ? SdlSeekHooks() : SeekHostHooks{});
-  InstallSignalHandlers();
   int exit_code = RunSeekable();
   EndSeeking();
   if (windowed) EndSdlHost();

@@ -151,4 +151,10 @@ ProcessResult RunMoltra(const std::string& dir, const std::string& args) {
   return RunProgramIn(MOLTRA_BINARY, dir, "--data . " + args, dir);
 }
 
+ProcessResult RunMoltraInShell(const std::string& dir, const std::string& before, const std::string& args,
+                               const std::string& after) {
+  return RunProgramIn("/bin/sh", dir, "-c '" + before + " exec \"$0\" --data . \"$@\" " + after + "' '" +
+                                          MOLTRA_BINARY + "' " + args, dir);
+}
+
 }  // namespace test

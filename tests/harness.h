@@ -51,6 +51,11 @@ struct ProcessResult {
 // A sanitizer's report in its output (the sanitize build's leak check at exit
 // among them) fails the test.
 ProcessResult RunMoltra(const std::string& dir, const std::string& args);
+// RunMoltra from a shell that runs `before` first (settings: "ulimit -f 8;") and
+// gives the program `after` (redirections: "<&- >&- 2>&-"); the arguments split
+// into words, unquoted.
+ProcessResult RunMoltraInShell(const std::string& dir, const std::string& before, const std::string& args,
+                               const std::string& after);
 // Runs a program (a copy of moltra elsewhere) in dir, its output kept in output_dir
 // while it runs.
 ProcessResult RunProgramIn(const std::string& program, const std::string& dir, const std::string& args,

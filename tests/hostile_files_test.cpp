@@ -22,6 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00";
+// Each process run here is watched (HostileSoundSettings, DamagedModuleHeader): a file that
+// sends the program into a loop or a wait would otherwise hold the machine. The whole
+// show takes under 4 s here and under 100 MB resident, under the sanitizers too.
+constexpr double kRunLimitS = 60;
+constexpr long kMemoryLimitMb = 400;
 
 struct CutCase {
   Chunk cut_in;       // the file ends inside this chunk
@@ -120,6 +125,67 @@ TEST(HostileFiles, APipeInPlaceOfAFileIsRefusedAtOnce) {
   }
 }
 
+// ---- The remembered sound set-up: read only from a regular file of a settings file's
+// size, never waited on, never read without end; what is shown of it is escaped.
+
+struct SettingsCase {
+  const char* name;
+  const char* made;      // "link:TARGET", "fifo", "huge" (a line of 100 MB), or the file's bytes
+  std::string message;   // on standard error
+  size_t longest_note;   // standard error holds no line longer than this
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileSoundSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(HostileSoundSettings, AreANoteAndTheDetectedSound) {
+  const SettingsCase& c = GetParam();
+  test::DataDir dir;
+  const std::string config = dir.File("config/moltra");
+  fs::create_directories(config);
+  const std::string made = c.made;
+  const std::string path = config + "/sound.conf";
+  if (made.rfind("link:", 0) == 0) {
+    fs::create_symlink(made.substr(5), path);
+  } else if (made == "fifo") {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  } else if (made == "huge") {
+    std::ofstream(path) << "output=" << std::string(100000000, 'x');
+  } else {
+    std::ofstream(path) << made;
+  }
+  test::ChildProcess child(dir.path, kFixedRun + " --end 1 --trace t.json", false,
+                           {"XDG_CONFIG_HOME=" + dir.File("config")});
+  const test::ChildEnd end = child.WaitWatched(kRunLimitS, kMemoryLimitMb);
+  EXPECT_EQ(end.stopped, "");
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  const std::string err = test::ReadFile(dir.File(".stderr"));
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  size_t line_start = 0;
+  for (size_t i = 0; i <= err.size(); ++i) {
+    if (i == err.size() || err[i] == '\n') {
+      EXPECT_LE(i - line_start, c.longest_note) << err.substr(line_start, 200);
+      line_start = i + 1;
+    }
+  }
+  test::ExpectNoSanitizerReport(err);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(HostileFiles, HostileSoundSettings, ::testing::Values(
+    SettingsCase{"ALinkToAnEndlessDevice", "link:/dev/zero", "sound.conf is not a regular file; the sound set-up starts", 200},
+    SettingsCase{"APipe", "fifo", "sound.conf is not a regular file", 200},
+    SettingsCase{"AFolder", "link:.", "sound.conf is not a regular file", 200},
+    SettingsCase{"AHugeLine", "huge", "sound.conf is larger than a settings file", 200},
+    SettingsCase{"EscapeSequences", "output=x\n\x1b]0;title\x07\x1b[31mred\n", "line 2: '\\x1B]0;title\\x07\\x1B[31mred' is not NAME=VALUE", 250},
+    SettingsCase{"ALongLine", "rate_hz=44100\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+                 "line 2: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not NAME=VALUE", 250}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 // ---- The module: the signature is there, the header behind it is not what it says.
 
 struct HeaderCase {
@@ -135,11 +201,8 @@ void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedModuleHeader : public ::testing::TestWithParam<HeaderCase> {};
 
-// Each run is watched: a module that sends the player into a loop that renders nothing
-// while it allocates would otherwise hold the machine until the kernel kills something.
-// The whole show takes under 4 s here and under 100 MB resident, under the sanitizers too.
-constexpr double kRunLimitS = 60;
-constexpr long kMemoryLimitMb = 400;
+// Each run is watched (kRunLimitS): a module that sends the player into a loop that
+// renders nothing while it allocates would otherwise hold the machine.
 
 TEST_P(DamagedModuleHeader, EndsWithTheKitsErrorOrPlays) {
   const HeaderCase& c = GetParam();

@@ -106,6 +106,8 @@ TEST_P(OutputThatCannotBeWritten, IsSaidAndFailsTheRunAtItsEnd) {
   test::DataDir dir;
   fs::create_directory(dir.File("folder.png"));
   fs::create_symlink("/dev/full", dir.File("full.png"));
+  std::ofstream(dir.File("victim"));
+  fs::create_symlink("victim", dir.File("linked.partial.png"));
   test::ProcessResult r = test::RunMoltra(dir.path, c.args);
   EXPECT_EQ(r.exit_code, c.code);
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -118,8 +120,11 @@ TEST_P(OutputThatCannotBeWritten, IsSaidAndFailsTheRunAtItsEnd) {
     }
   }
   for (const auto& entry : fs::directory_iterator(dir.path)) {
-    EXPECT_EQ(entry.path().filename().string().find(".png."), std::string::npos) << "left " << entry.path();
+    if (entry.path().filename() == "linked.partial.png") continue;
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << "left " << entry.path();
   }
+  EXPECT_EQ(fs::file_size(dir.File("victim")), 0u);
+  EXPECT_FALSE(fs::exists(dir.File("linked.png")));
 }
 
 // clang-format off
@@ -136,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(OutputErrors, OutputThatCannotBeWritten, ::testing::Val
               "moltra: screenshot: folder.png: Is a directory", 1},
     WriteCase{"ScreenshotInAMissingFolder", kShortRun + " --trace t.json --screenshot 1=no/such/a.png",
               "moltra: screenshot: no/such/a.png: No such file or directory", 1},
+    WriteCase{"ScreenshotWhosePartialNameIsALink", kShortRun + " --trace t.json --screenshot 1=linked.png",
+              "moltra: screenshot: linked.partial.png is in the way: it is a symbolic link, not a file this program made", 1},
     WriteCase{"ScreenshotsAfterTheEnd", kShortRun + " --trace t.json --screenshot 30=a.png --screenshot 400=b.png",
               "moltra: screenshots not taken, the run ended first (at 19.", 1},
     // The mirror refused its block: the run ends with 8 after the plane; its code stands.
@@ -168,6 +175,33 @@ TEST(OutputErrors, TheShowsFilesAreNeverAnOutput) {
   EXPECT_EQ(test::ReadFile(dir.File("moltra.dat")), data);
   EXPECT_EQ(test::ReadFile(dir.File("vexa.s3m")), module);
   EXPECT_FALSE(fs::exists(dir.File("a.mp4")));
+}
+
+// A run refused for its command line, even where that is known only once the run has
+// learned itself (an end past it, a scene it does not have), leaves an earlier trace of
+// that name as it was: the trace is made once the run is checked.
+TEST(OutputErrors, ARefusedCommandLineLeavesAnEarlierTrace) {
+  test::DataDir dir;
+  for (const char* args : {"--end 999", "--start nosuch", "--start 20 --end 10", "--start 999"}) {
+    std::ofstream(dir.File("t.json")) << "keep\n";
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + args + " --trace t.json --screenshot 1=a.png");
+    EXPECT_EQ(r.exit_code, 64) << args << ": " << r.err;
+    EXPECT_EQ(test::ReadFile(dir.File("t.json")), "keep\n") << args;
+    EXPECT_FALSE(fs::exists(dir.File("a.png"))) << args;
+  }
+}
+
+// A trace cut by a size limit (ulimit -f) ends with its last whole line, said, and the show
+// goes on to its end.
+TEST(OutputErrors, ATraceCutBySizeEndsWithAWholeLine) {
+  test::DataDir dir;
+  test::ProcessResult r = test::RunMoltraInShell(dir.path, "ulimit -f 8;", kShortRun + " --trace t.json", "");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("moltra: trace t.json: File too large; the trace ends there"), std::string::npos) << r.err;
+  const std::string trace = test::ReadFile(dir.File("t.json"));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), '\n');
+  EXPECT_LE(trace.size(), 8192u);
 }
 
 }  // namespace

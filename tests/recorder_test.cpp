@@ -1,6 +1,8 @@
 // The recorder: its time line and scaling, its options and errors, and whole
 // recordings read back: the streams players see, the same bytes for the same run,
 // every frame the display frame of its time, and the music in step with it.
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -128,13 +130,16 @@ test::Recording RecordAudio(const std::string& path, int64_t total,
   recorder::Output out;
   recorder::AudioTrack audio;
   std::string error;
-  bool ok = recorder::CreateOutput(recorder::Container::kMkv, path, &out, &error) &&
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0 && recorder::CreateOutput(recorder::Container::kMkv, path, &out, &error) &&
             recorder::OpenAudioTrack(&out, recorder::Container::kMkv, &audio, &error) &&
-            recorder::OpenOutput(recorder::Container::kMkv, path, &out, &error);
+            recorder::OpenOutput(recorder::Container::kMkv, fd, path, &out, &error);
   if (ok) {
     feed(&out, &audio);
     ok = recorder::FinishAudio(&out, &audio, total, &error) && recorder::CloseOutput(&out, &error);
   }
+  out.format.reset();
+  if (fd >= 0) close(fd);
   test::Recording r;
   if (!ok) {
     r.error = error;

@@ -2,15 +2,19 @@
 // target and renamed when closed whole; never made by a run that fails before the
 // show, never over a file of the same name before the end; cut by SIGKILL or a full
 // disk, kept under the partial name and playable up to the last whole fragment;
-// locked against a second run; and a name is always a file's.
+// locked against a second run; and a name is always a file's. The partial file is
+// always one the run made itself; a finished MP4 is an ordinary one, its index first.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <string>
 
 #include "child_process.h"
@@ -44,6 +48,43 @@ test::Recording ReadToTheLastWholeFragment(const std::string& path) {
   return r;
 }
 
+// The top-level boxes of an MP4 file, in order, and the movie's duration in its
+// `mvhd` (0 when there is none).
+struct Mp4Layout {
+  std::vector<std::string> boxes;
+  uint64_t movie_duration = 0;
+};
+
+uint64_t BigEndian(const std::string& bytes, size_t at, int size) {
+  uint64_t v = 0;
+  for (int i = 0; i < size && at + i < bytes.size(); ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+Mp4Layout ReadMp4Layout(const std::string& path) {
+  const std::string bytes = test::ReadFile(path);
+  Mp4Layout layout;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    uint64_t size = BigEndian(bytes, at, 4);
+    const std::string type = bytes.substr(at + 4, 4);
+    if (size == 1) size = BigEndian(bytes, at + 8, 8);
+    if (size < 8) break;
+    layout.boxes.push_back(type);
+    if (type == "moov") {
+      const size_t mvhd = bytes.find("mvhd", at);
+      const int version = static_cast<unsigned char>(bytes[mvhd + 4]);
+      layout.movie_duration = version == 1 ? BigEndian(bytes, mvhd + 4 + 4 + 8 + 8 + 4, 8)
+                                           : BigEndian(bytes, mvhd + 4 + 4 + 4 + 4 + 4, 4);
+    }
+    at += size;
+  }
+  return layout;
+}
+
+size_t IndexOf(const std::vector<std::string>& boxes, const std::string& type) {
+  return static_cast<size_t>(std::find(boxes.begin(), boxes.end(), type) - boxes.begin());
+}
+
 TEST(RecordingFiles, AWholeRecordingIsRenamedToItsNameAndNoPartialFileStays) {
   test::DataDir dir;
   for (const char* name : {"show.mp4", "show.mkv"}) {
@@ -55,6 +96,22 @@ TEST(RecordingFiles, AWholeRecordingIsRenamedToItsNameAndNoPartialFileStays) {
       EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
     }
   }
+}
+
+// A finished MP4 is an ordinary one: the whole index at the front, with the length
+// in it, before the media, and no fragments; a page can seek in it while it loads.
+TEST(RecordingFiles, AFinishedMp4HasItsWholeIndexFirst) {
+  test::DataDir dir;
+  test::ProcessResult r = test::RunMoltra(dir.path, kShortRun + " --record show.mp4");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Mp4Layout layout = ReadMp4Layout(dir.File("show.mp4"));
+  ASSERT_LT(IndexOf(layout.boxes, "moov"), layout.boxes.size());
+  EXPECT_LT(IndexOf(layout.boxes, "moov"), IndexOf(layout.boxes, "mdat"));
+  EXPECT_EQ(IndexOf(layout.boxes, "moof"), layout.boxes.size());
+  EXPECT_GT(layout.movie_duration, 0u);
+  const test::Recording whole = test::ReadRecording(dir.File("show.mp4"), {}, false);
+  ASSERT_TRUE(whole.ok) << whole.error;
+  EXPECT_NEAR(whole.video.end_s, 19.0, 0.6);
 }
 
 // A run that fails before the show has nothing to record: no file is made, and a
@@ -98,6 +155,10 @@ TEST_P(KilledWhileRecording, LeavesThePartialFilePlayableToItsLastFragment) {
   EXPECT_FALSE(fs::exists(dir.File("show." + ext)));
   const test::Recording r = ReadToTheLastWholeFragment(dir.File(partial));
   EXPECT_GT(r.video.end_s, 0.5);
+  if (ext == "mp4") {
+    const Mp4Layout layout = ReadMp4Layout(dir.File(partial));
+    EXPECT_LT(IndexOf(layout.boxes, "moof"), layout.boxes.size());  // fragments, each whole in itself
+  }
   // A killed run leaves no lock: the next run on the name records, and the leftover is
   // kept beside it, the same bytes.
   const std::string leftover = test::ReadFile(dir.File(partial));
@@ -199,5 +260,136 @@ TEST(RecordingFiles, ANameIsAlwaysALocalFile) {
     EXPECT_TRUE(test::ReadRecording(dir.File(name), {}, false).ok) << name;
   }
 }
+
+// The partial name holding what no run of this program makes (a link, wherever it
+// points; a pipe; a folder): the run is refused before the show, nothing is followed,
+// written or made, and the thing stays as it was. So is a target that is no file.
+struct InTheWay {
+  const char* name;
+  const char* made;   // what is put at the name: "link:TARGET", "fifo", "folder"
+  bool at_partial;    // at the partial name, else at the target's
+  const char* message;
+};
+
+void PrintTo(const InTheWay& c, std::ostream* os) { *os << c.name; }
+
+class SomethingInTheWay : public ::testing::TestWithParam<InTheWay> {};
+
+TEST_P(SomethingInTheWay, RefusesTheRecordingAndFollowsNothing) {
+  const InTheWay& c = GetParam();
+  for (const std::string ext : {"mp4", "mkv"}) {
+    test::DataDir dir;
+    std::ofstream(dir.File("empty"));
+    const std::string at = dir.File(c.at_partial ? "show.partial." + ext : "show." + ext);
+    const std::string made = c.made;
+    if (made.rfind("link:", 0) == 0) {
+      fs::create_symlink(made.substr(5), at);
+    } else if (made == "fifo") {
+      ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+    } else {
+      fs::create_directory(at);
+    }
+    test::ProcessResult r = test::RunMoltra(dir.path, kShortRun + " --record show." + ext + " --trace t.json");
+    EXPECT_EQ(r.exit_code, 1) << ext;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << ext << ": " << r.err;
+    EXPECT_EQ(r.out, "") << ext;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(at))) << ext;
+    EXPECT_EQ(fs::file_size(dir.File("empty")), 0u) << ext;
+    EXPECT_FALSE(fs::exists(dir.File("gone"))) << ext;
+    if (c.at_partial) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("show." + ext)))) << ext;
+  }
+  struct stat null {};
+  ASSERT_EQ(stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RecordingFiles, SomethingInTheWay, ::testing::Values(
+    InTheWay{"ALinkToADevice", "link:/dev/null", true, "is in the way: it is a symbolic link, not a file this program made"},
+    InTheWay{"ALinkToNowhere", "link:gone", true, "is in the way: it is a symbolic link"},
+    InTheWay{"ALinkToAnEmptyFile", "link:empty", true, "is in the way: it is a symbolic link"},
+    InTheWay{"APipe", "fifo", true, "is in the way: it is a pipe, not a file this program made"},
+    InTheWay{"AFolder", "folder", true, "is in the way: it is a folder"},
+    InTheWay{"ATargetThatIsAPipe", "fifo", false, ": cannot write the recording: it is a pipe, not a regular file"},
+    InTheWay{"ATargetLinkedToADevice", "link:/dev/null", false, ": cannot write the recording: it is a device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Started with standard input, output and error closed: the first files opened would take
+// their numbers, and the show's console lines would land in the recording. They do not.
+TEST(RecordingFiles, ARunWithTheStandardDescriptorsClosedRecordsAWholeFile) {
+  for (const char* name : {"c.mp4", "c.mkv"}) {
+    test::DataDir dir;
+    test::ProcessResult r = test::RunMoltraInShell(dir.path, "", kShortRun + " --record " + name + " --trace t.json",
+                                                   "<&- >&- 2>&-");
+    EXPECT_EQ(r.exit_code, 0) << name;
+    const test::Recording whole = test::ReadRecording(dir.File(name), {}, false);
+    EXPECT_TRUE(whole.ok) << name << ": " << whole.error;
+    EXPECT_GE(test::ReadTrace(dir.File("t.json")).back().t, 19.0) << name;
+  }
+}
+
+// Cut short by a signal, a recording does not take the place of a whole one from before:
+// that stays, the cut is closed whole under the partial name, and the run says so. With
+// no file of that name, the cut takes it.
+TEST(RecordingFiles, ACutRecordingKeepsAnEarlierOne) {
+  test::DataDir dir;
+  const std::string earlier = "an earlier recording";
+  std::ofstream(dir.File("show.mp4")) << earlier;
+  for (const char* name : {"show.mp4", "new.mkv"}) {
+    test::ChildProcess child(dir.path, kFixedRun + " --realtime --record " + std::string(name) +
+                                           " --screenshot 1=" + name + ".png", false);
+    ASSERT_TRUE(child.WaitForFile(std::string(name) + ".png"));
+    child.Signal(SIGTERM);
+    const test::ChildEnd end = child.Wait();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 128 + SIGTERM);
+    const std::string err = test::ReadFile(dir.File(".stderr"));
+    EXPECT_NE(err.find("moltra: the recording was cut short by SIGTERM after "), std::string::npos) << err;
+    test::ExpectNoSanitizerReport(err);
+  }
+  EXPECT_EQ(test::ReadFile(dir.File("show.mp4")), earlier);
+  EXPECT_TRUE(test::ReadRecording(dir.File("show.partial.mp4"), {}, false).ok);
+  EXPECT_TRUE(test::ReadRecording(dir.File("new.mkv"), {}, false).ok);
+  EXPECT_FALSE(fs::exists(dir.File("new.partial.mkv")));
+}
+
+// A file size limit (ulimit -f) is a write that fails, as on a full disk: said, the
+// recording kept under its partial name, the show to its end, no cut screenshot.
+TEST(RecordingFiles, AFileSizeLimitIsAFullDisk) {
+  test::DataDir dir;
+  test::ProcessResult r = test::RunMoltraInShell(
+      dir.path, "ulimit -f 200;", kShortRun + " --record show.mp4 --trace t.json --screenshot 18=s.png", "");
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("moltra: recording stopped: writing the recording: File too large"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("moltra: what was recorded before that is kept in show.partial.mp4"), std::string::npos);
+  EXPECT_GE(test::ReadTrace(dir.File("t.json")).back().t, 19.0);
+  EXPECT_TRUE(fs::exists(dir.File("s.png")));
+  EXPECT_FALSE(fs::exists(dir.File("show.mp4")));
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out while the recorder starts or runs (the address space limited: the
+// encoders' buffers, their threads, the pictures) is a message and exit code 1, or a
+// recording that got what it needed; never a crash, never an empty file left. Not under
+// AddressSanitizer, which reserves the address space by terabytes.
+TEST(RecordingFiles, MemoryThatRunsOutIsAMessage) {
+  for (int mb : {200, 300, 400, 500, 600}) {
+    for (const char* ext : {"mp4", "mkv"}) {
+      test::DataDir dir;
+      const std::string name = std::string("a.") + ext;
+      test::ProcessResult r = test::RunMoltraInShell(dir.path, "ulimit -v " + std::to_string(mb << 10) + ";",
+                                                     kFixedRun + " --end 5 --record " + name, "");
+      SCOPED_TRACE(std::to_string(mb) + " MB, " + name + ": " + r.err);
+      EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
+      if (r.exit_code == 0) EXPECT_TRUE(test::ReadRecording(dir.File(name), {}, false).ok);
+      if (r.exit_code == 1) EXPECT_NE(r.err.find("moltra: "), std::string::npos);
+      const std::string partial = dir.File(std::string("a.partial.") + ext);
+      if (fs::exists(partial)) EXPECT_GT(fs::file_size(partial), 0u);
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "control/program.h"
 #include "control/show_state.h"
+#include "host/core/show_clock.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -116,7 +117,14 @@ std::string Hex(uint64_t v) {
   return text;
 }
 
-double FrameSeconds(int64_t frame) { return static_cast<double>(pc::DotTime(frame * pc::kDotsPerFrame)) / 1e9; }
+// When a display frame began, as "show time 21.544 s (machine time 21.545 s)".
+std::string FrameWhen(const ShowDigest& show, int64_t frame) {
+  const pc::MachineNs machine = pc::DotTime(frame * pc::kDotsPerFrame);
+  char text[96];
+  std::snprintf(text, sizeof text, "show time %.3f s (machine time %.3f s)",
+                static_cast<double>(machine - show.show_began_ns) / 1e9, static_cast<double>(machine) / 1e9);
+  return text;
+}
 
 const Span* SpanOfFrame(const ShowDigest& show, int64_t frame) {
   for (const Span& s : show.spans) {
@@ -154,10 +162,8 @@ std::string FrameDifference(const ShowDigest& want, const ShowDigest& got) {
   if (first >= 0 && (!span || first < span->first_frame + span->frames)) {
     const Span* in = SpanOfFrame(got, first);
     const std::string name = in ? in->name : "no span";
-    char when[64];
-    std::snprintf(when, sizeof when, "%.3f", FrameSeconds(first));
     out << "the first display frame that differs is frame " << first << " (frame "
-        << (in ? first - in->first_frame : 0) << " of " << name << ") at show time " << when << " s";
+        << (in ? first - in->first_frame : 0) << " of " << name << ") at " << FrameWhen(got, first);
     const Span* golden_in = SpanOfFrame(want, first);
     if (golden_in && golden_in->name != name) out << " (in the golden run, frame of " << golden_in->name << ")";
   } else if (span) {
@@ -197,7 +203,7 @@ std::string SampleDifference(const ShowDigest& want, const ShowDigest& got) {
     char when[64];
     std::snprintf(when, sizeof when, "%.1f s to %.1f s", static_cast<double>(first) / kBlocksPerSecond,
                   static_cast<double>(first + 1) / kBlocksPerSecond);
-    out << "the first sample block that differs is block " << first << " (" << when << " of show time, in "
+    out << "the first sample block that differs is block " << first << " (" << when << " of the music, in "
         << (in ? in->name : "no span") << ")";
   } else if (span) {
     out << "the samples of " << span->name << " differ (from sample frame " << span->first_sample << ", "
@@ -245,6 +251,8 @@ ShowDigest DigestShow(uint32_t seed) {
   show::show_state = show::ShowState{};
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
+  ResetShowClock();
+  host.video_mode = NoteVideoMode;
   OpenSpan("start", 0);
   host.display_frame = [] {
     const uint64_t frame = FrameHash();
@@ -262,6 +270,7 @@ ShowDigest DigestShow(uint32_t seed) {
     OpenSpan(begin ? std::string(name) : "after " + std::string(name), pc::Now());
   };
   show.exit_code = pc::RunProgram(show::ProgramEntry);
+  show.show_began_ns = ShowBegan();
   CloseSpan();
   host = pc::HostHooks{};
   DigestSamples(&show, state.span_starts, state.samples);
@@ -273,11 +282,13 @@ std::string TableText(const std::vector<ShowDigest>& shows) {
   std::ostringstream out;
   out << "# The whole show headless (--no-setup --seed S --time-of-day " << kTimeOfDay << "), span by span:\n"
          "# its display frames (video memory, the DAC, the mask, the scan lines a row takes, the mode)\n"
-         "# and the music's sample frames, each as one digest. Made by scripts/golden-digests.\n"
+         "# and the music's sample frames, each as one digest; the machine time (ns) the show began at.\n"
+         "# Made by scripts/golden-digests.\n"
          "# seed span first_frame frames frame_digest first_sample samples sample_digest\n";
   for (const ShowDigest& show : shows) {
     out << "exit " << show.seed << ' ' << show.exit_code << '\n';
     out << "sound " << show.seed << ' ' << show.rate_hz << ' ' << show.bytes_per_sample_frame << '\n';
+    out << "began " << show.seed << ' ' << show.show_began_ns << '\n';
     for (const Span& s : show.spans) {
       out << show.seed << " \"" << s.name << "\" " << s.first_frame << ' ' << s.frames << ' ' << Hex(s.frame_digest)
           << ' ' << s.first_sample << ' ' << s.samples << ' ' << Hex(s.sample_digest) << '\n';
@@ -315,9 +326,10 @@ bool ParseGolden(const std::string& table, const std::string& checks, std::vecto
     std::string head;
     in >> head;
     uint32_t seed = 0;
-    if (head == "exit" || head == "sound") {
+    if (head == "exit" || head == "sound" || head == "began") {
       if (!(in >> seed)) return fail("show.txt");
       ShowDigest* show = ShowOf(shows, seed);
+      if (head == "began" && !(in >> show->show_began_ns)) return fail("show.txt");
       if (head == "exit" && !(in >> show->exit_code)) return fail("show.txt");
       if (head == "sound" && !(in >> show->rate_hz >> show->bytes_per_sample_frame)) return fail("show.txt");
       continue;
@@ -363,6 +375,10 @@ std::string Differences(const ShowDigest& want, const ShowDigest& got) {
   if (want.exit_code != got.exit_code) {
     out += seed + "the run ended with " + std::to_string(got.exit_code) + ", the golden run with " +
            std::to_string(want.exit_code) + "\n";
+  }
+  if (want.show_began_ns != got.show_began_ns) {
+    out += seed + "the show began at machine time " + std::to_string(got.show_began_ns) + " ns, in the golden run at " +
+           std::to_string(want.show_began_ns) + " ns\n";
   }
   if (std::string frames = FrameDifference(want, got); !frames.empty()) out += seed + frames + "\n";
   if (std::string samples = SampleDifference(want, got); !samples.empty()) out += seed + samples + "\n";

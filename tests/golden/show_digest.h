@@ -11,8 +11,7 @@
 
 namespace golden {
 
-// The BIOS clock the runs start at; with --no-setup (no set-up screens) the show begins
-// at machine time 0, so a frame's show time is its machine time.
+// The BIOS clock the runs start at (--no-setup: no set-up screens).
 inline constexpr const char* kTimeOfDay = "12:00:00";
 inline constexpr int kTimeOfDaySeconds = 12 * 3600;
 inline constexpr uint32_t kSeeds[] = {1, 7};
@@ -30,6 +29,7 @@ struct ShowDigest {
   uint32_t seed = 0;
   int exit_code = -1;
   int rate_hz = 0, bytes_per_sample_frame = 0;  // the sound as it was rendered
+  int64_t show_began_ns = -1;                   // machine time of show time 0
   std::vector<Span> spans;
   std::vector<uint8_t> frame_checks;  // one a display frame, from frame 0
   std::vector<uint8_t> block_checks;  // one a sample block, from block 0

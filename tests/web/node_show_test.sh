@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The whole show in WebAssembly under Node against the native build, for two seeds: the
 # trace the same to the byte as the native program's headless run, and the same hashes
-# of every display frame and every rendered sample as the native build of the digest.
+# of every display frame and every rendered sample as the native build of the digest;
+# then against the golden digests committed in tests/golden.
 #   node_show_test.sh NODE WEB_BUILD NATIVE_BUILD
 set -euo pipefail
 node=$1 web=$2 native=$3
+golden=$(cd "$(dirname "$0")/../golden" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "Node $("$node" --version)"
@@ -30,4 +32,6 @@ for run in "1 12:00:00" "3141592653 23:59:58"; do
   fi
   case "$actual" in "exit 0 frames "*) ;; *) echo "  the show did not end with 0"; fail=1 ;; esac
 done
+echo "golden digests, seeds 1 and 7:"
+if ! (cd "$web" && "$node" --no-experimental-fetch tests/web/golden_digests.js --check "$golden"); then fail=1; fi
 exit $fail

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/recorder/partial_file.h"
+#include "host/shared/output_file.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ bool CheckOutputNames(const Options& options, const std::vector<std::string>& in
   for (const Screenshot& shot : options.screenshots) outputs.push_back({"--screenshot", shot.path});
   if (!options.sheet_path.empty()) {
     outputs.push_back({"--sheet", options.sheet_path});
-    outputs.push_back({"--sheet", recorder::PartialName(options.sheet_path)});
+    outputs.push_back({"--sheet", PartialName(options.sheet_path)});
   }
   if (!options.record_path.empty()) {
     outputs.push_back({"--record", options.record_path});
-    outputs.push_back({"--record", recorder::PartialName(options.record_path)});
+    outputs.push_back({"--record", PartialName(options.record_path)});
   }
   for (const Named& out : outputs) {
     for (const std::string& in : inputs) {

@@ -180,10 +180,12 @@ void GoOnAfterPreRun() {
     Refuse("--end " + seek.options.end->text + " is past the run's end (" + length + ")");
   }
   if (end <= start) {
-    Refuse("--end " + seek.options.end->text + " (" + ClockText(ToShowTime(end)) + ") is not after --start " +
-           seek.options.start->text + " (" + ClockText(ToShowTime(start)) + ")");
+    Refuse("--end " + seek.options.end->text + " (" + ClockText(ToShowTime(end)) + ") is not after " +
+           (seek.options.start ? "--start " + seek.options.start->text + " (" + ClockText(ToShowTime(start)) + ")"
+                               : std::string("the run's start")));
   }
   seek.end_at = end;
+  if (seek.options.checked) seek.options.checked();
   if (seek.options.span && (seek.options.start || seek.options.end)) seek.options.span(start, end);
   if (start > pc::Now()) Begin(Mode::kForward, start);
 }
@@ -351,10 +353,12 @@ void StartSeeking(const SeekProgram& program, const SeekOptions& options, const 
   seek.host = host;
   seek.live = pc::Host();
   seek.wrapped = Wrapped(seek.live);
-  // Without anything to learn, the run never makes its pre-run.
+  // Without anything to learn, the run never makes its pre-run, and there is
+  // nothing more to check.
   seek.pre_run_done = !(options.learn_run || options.start || options.end);
   ResetShowClock();
   pc::Host() = seek.wrapped;
+  if (seek.pre_run_done && options.checked) options.checked();
 }
 
 int RunSeekable() {

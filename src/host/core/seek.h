@@ -42,6 +42,9 @@ struct SeekOptions {
   // Told the span of the run once --start and --end are known (the recorder
   // records only it); end is kNever without --end.
   std::function<void(pc::MachineNs start, pc::MachineNs end)> span;
+  // Told once --start and --end hold for the run (at once when there is no pre-run):
+  // from then on the run is not refused for its command line.
+  std::function<void()> checked;
 };
 
 // What a host does around seeks; each may be empty.

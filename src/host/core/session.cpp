@@ -1,5 +1,8 @@
 #include "host/core/session.h"
 
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "host/core/when.h"
 #include "host/core/wall_clock.h"
 #include "host/shared/png_writer.h"
+#include "host/shared/printable.h"
 #include "host/terminal/terminal.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
@@ -22,10 +26,13 @@
 namespace {
 
 constexpr int kFailedExitCode = 1;
+constexpr int kUsageExitCode = 64;
 
 struct SessionState {
   FILE* trace = nullptr;
   std::string trace_path;
+  bool trace_waiting = false;  // the run is not checked yet: its lines are kept here
+  std::string trace_kept;
   bool trace_failed = false;
   bool output_failed = false;  // standard output, the trace or a screenshot could not be written
   std::vector<Screenshot> screenshots;
@@ -52,9 +59,40 @@ void WriteFailed(const std::string& what, const char* after = "") {
   session.output_failed = true;
 }
 
+// A trace file cut by a failed write (a full disk, a size limit) ends with its last
+// whole line: what the write left of the next is taken off, and nothing more is
+// written.
+void EndTraceAtALine() {
+  __fpurge(session.trace);
+  const int fd = fileno(session.trace);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+  // The trace is open for writing only: its end is read through a descriptor of its own.
+  const int reader = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (reader < 0) return;
+  char tail[4096];
+  off_t keep = 0;
+  bool read = true;
+  for (off_t end = st.st_size; end > 0 && keep == 0 && read;) {
+    const off_t from = end > static_cast<off_t>(sizeof tail) ? end - static_cast<off_t>(sizeof tail) : 0;
+    const ssize_t n = pread(reader, tail, static_cast<size_t>(end - from), from);
+    read = n == end - from;
+    if (!read) break;
+    for (ssize_t i = n - 1; i >= 0 && keep == 0; --i) {
+      if (tail[i] == '\n') keep = from + i + 1;
+    }
+    end = from;
+  }
+  close(reader);
+  if (read && keep < st.st_size) (void)ftruncate(fd, keep);
+}
+
 void TraceFailed() {
   session.trace_failed = true;
-  WriteFailed("trace " + session.trace_path, "; the trace ends there");
+  const int failure = errno;
+  EndTraceAtALine();
+  errno = failure;
+  WriteFailed("trace " + Printable(session.trace_path), "; the trace ends there");
 }
 
 void WriteOut(std::string_view text) {
@@ -72,7 +110,12 @@ void WriteOut(std::string_view text) {
 }
 
 void WriteTrace(std::string_view json) {
-  if (session.trace_failed) return;
+  if (session.trace_waiting) {
+    session.trace_kept.append(json);
+    session.trace_kept += '\n';
+    return;
+  }
+  if (!session.trace || session.trace_failed) return;
   std::fwrite(json.data(), 1, json.size(), session.trace);
   std::fputc('\n', session.trace);
   if (std::ferror(session.trace)) TraceFailed();
@@ -106,7 +149,7 @@ void PassScreenshots(pc::MachineNs t, bool write) {
     }
     std::string error;
     if (!WriteScreenshot(shot.path, &error)) {
-      std::cerr << "moltra: screenshot: " << error << '\n';
+      std::cerr << "moltra: screenshot: " << Printable(error) << '\n';
       session.output_failed = true;
     }
   }
@@ -135,15 +178,9 @@ bool StartSession(const Options& options, std::string* error) {
   if (!options.record_path.empty() || options.no_setup) host.has_terminal = [] { return false; };
 
   if (!options.trace_path.empty()) {
-    // A trace that cannot be made does not keep the show from running: it is said
-    // now, and the run ends with 1 where it would have ended with 0.
-    session.trace = std::fopen(options.trace_path.c_str(), "w");
-    if (session.trace) {
-      session.trace_path = options.trace_path;
-      host.trace = WriteTrace;
-    } else {
-      WriteFailed(options.trace_path + ": cannot write the trace", "; the show goes on without it");
-    }
+    session.trace_path = options.trace_path;
+    session.trace_waiting = true;
+    host.trace = WriteTrace;
   }
 
   session.screenshots = options.screenshots;
@@ -158,11 +195,28 @@ bool StartSession(const Options& options, std::string* error) {
   return true;
 }
 
+void OpenTrace() {
+  if (!session.trace_waiting) return;
+  session.trace_waiting = false;
+  // A trace that cannot be made does not keep the show from running: it is said
+  // now, and the run ends with 1 where it would have ended with 0.
+  session.trace = std::fopen(session.trace_path.c_str(), "w");
+  if (!session.trace) {
+    WriteFailed(Printable(session.trace_path) + ": cannot write the trace", "; the show goes on without it");
+    return;
+  }
+  std::fwrite(session.trace_kept.data(), 1, session.trace_kept.size(), session.trace);
+  session.trace_kept.clear();
+  if (std::ferror(session.trace)) TraceFailed();
+}
+
 void RewindScreenshots() { session.passed.assign(session.screenshots.size(), false); }
 
 void PassScreenshotsUntil(pc::MachineNs t) { PassScreenshots(t, false); }
 
 int FinishSession(int exit_code) {
+  // A run refused for its command line leaves a trace of that name as it was.
+  if (exit_code != kUsageExitCode) OpenTrace();
   std::string names;
   for (size_t i = 0; i < session.screenshots.size(); ++i) {
     if (session.written[i]) continue;
@@ -183,14 +237,16 @@ int FinishSession(int exit_code) {
 }
 
 int EndSession(int exit_code) {
+  if (exit_code != kUsageExitCode) OpenTrace();
   RestoreTerminal();
   if (session.trace) {
     // What the exit event added: a failure to write it can no longer change the trace.
-    if (std::fclose(session.trace) != 0 && !session.trace_failed) {
+    if (!session.trace_failed && std::fflush(session.trace) != 0) {
       TraceFailed();
       if (pipe_broken && exit_code <= 128) exit_code = 128 + SIGPIPE;
       if (session.output_failed && exit_code == 0) exit_code = kFailedExitCode;
     }
+    std::fclose(session.trace);
   }
   session = SessionState{};
   pc::Host() = pc::HostHooks{};

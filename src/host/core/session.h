@@ -8,8 +8,14 @@
 
 #include "host/core/options.h"
 
-// Sets the common hooks; false with a message when a file cannot be opened.
+// Sets the common hooks; false with a message when a file cannot be opened. The
+// trace's lines are kept until OpenTrace.
 bool StartSession(const Options& options, std::string* error);
+// The run is checked (its command line, its --start and --end against what it
+// is): the trace file is made now, with the lines kept so far. A run that ends
+// before, refused for its command line (64), leaves a file of that name as it
+// was; any other end makes it then.
+void OpenTrace();
 // At the run's end, once the exit chain has run: names the screenshots the run ended
 // before, flushes the trace, and returns the exit code: 141 when a reader went away
 // (EPIPE) and no other signal ended the run; 1 in place of 0 when standard output, the

@@ -7,6 +7,7 @@ extern "C" {
 #include <cstring>
 
 #include "host/recorder/container.h"
+#include "host/recorder/file_io.h"
 
 namespace recorder {
 
@@ -29,12 +30,12 @@ bool Fail(std::string* error, const std::string& what, int code) {
 
 void FreeApng(ApngWriter* apng) { delete apng; }
 
-bool OpenApng(const std::string& path, int width, int height, ApngPtr* apng_ptr, std::string* error) {
+bool OpenApng(int fd, int width, int height, ApngPtr* apng_ptr, std::string* error) {
   apng_ptr->reset(new ApngWriter);
   ApngWriter* apng = apng_ptr->get();
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
-  int r = avformat_alloc_output_context2(&format, nullptr, "apng", path.c_str());
+  int r = avformat_alloc_output_context2(&format, nullptr, "apng", nullptr);
   if (r < 0) return Fail(error, "the apng muxer", r);
   apng->out.format.reset(format);
   format->flags |= AVFMT_FLAG_BITEXACT;
@@ -46,13 +47,13 @@ bool OpenApng(const std::string& path, int width, int height, ApngPtr* apng_ptr,
   c->time_base = AVRational{1, 1000};
   Dictionary options;
   if (!OpenEncoder(&apng->out, c, &options, &apng->stream, error) || !NewPacket(&apng->packet, error)) return false;
-  // Always a file of that name, as for a recording.
-  r = avio_open(&format->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE);
-  if (r < 0) return Fail(error, path + ": cannot write the clip", r);
+  AVIOContext* io = NewFileIo(fd, true);
+  if (!io) return Fail(error, "the clip", AVERROR(ENOMEM));
+  UseFileIo(format, fd, io);
   Dictionary muxer_options;
   muxer_options.Set("plays", "0");  // over and over
   r = avformat_write_header(format, &muxer_options.dict);
-  if (r < 0) return Fail(error, path + ": the file header", r);
+  if (r < 0) return Fail(error, "the clip's header", r);
   return true;
 }
 
@@ -85,8 +86,6 @@ bool CloseApng(ApngWriter* apng, int64_t end, std::string* error) {
   return CloseOutput(&apng->out, error);
 }
 
-void AbandonApng(ApngWriter* apng) {
-  if (apng->out.format) avio_closep(&apng->out.format->pb);
-}
+void AbandonApng(ApngWriter* apng) { AbandonOutput(&apng->out); }
 
 }  // namespace recorder

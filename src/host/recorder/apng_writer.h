@@ -14,7 +14,8 @@ void FreeApng(ApngWriter* apng);
 using ApngPtr = std::unique_ptr<ApngWriter, void (*)(ApngWriter*)>;
 
 // False with a message; *apng is made either way, to be freed.
-bool OpenApng(const std::string& path, int width, int height, ApngPtr* apng, std::string* error);
+// Written through fd (the output's partial file; it stays the caller's).
+bool OpenApng(int fd, int width, int height, ApngPtr* apng, std::string* error);
 // A frame (width x height indices, 768 bytes of colours) from `at` milliseconds.
 bool AddApngFrame(ApngWriter* apng, const uint8_t* indices, const uint8_t* palette_rgb, int64_t at,
                   std::string* error);

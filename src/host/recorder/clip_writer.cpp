@@ -28,20 +28,19 @@ bool PictureChanged(const uint8_t* scan_indices, const uint8_t* palette_rgb, std
   return changed;
 }
 
-bool OpenClipWriter(RecordFormat format, const std::string& path, VideoSize size, ClipWriter* clip,
-                    std::string* error) {
+bool OpenClipWriter(RecordFormat format, int fd, VideoSize size, ClipWriter* clip, std::string* error) {
   if (!VideoSizeFits(format, size, error)) return false;
   clip->format = format;
   clip->unit_ns = format == RecordFormat::kGif ? kCentisecondNs : kMillisecondNs;
   clip->map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, size.width, size.height);
   clip->indices.assign(static_cast<size_t>(size.width) * size.height, 0);
   switch (format) {
-    case RecordFormat::kGif: return OpenGif(path, size.width, size.height, &clip->gif, error);
-    case RecordFormat::kWebp: return OpenWebp(path, size.width, size.height, &clip->webp, error);
-    case RecordFormat::kApng: return OpenApng(path, size.width, size.height, &clip->apng, error);
+    case RecordFormat::kGif: return OpenGif(fd, size.width, size.height, &clip->gif, error);
+    case RecordFormat::kWebp: return OpenWebp(fd, size.width, size.height, &clip->webp, error);
+    case RecordFormat::kApng: return OpenApng(fd, size.width, size.height, &clip->apng, error);
     default: break;
   }
-  *error = path + ": not a clip";
+  *error = "not a clip";
   return false;
 }
 

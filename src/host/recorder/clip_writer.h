@@ -39,8 +39,8 @@ bool PictureChanged(const uint8_t* scan_indices, const uint8_t* palette_rgb, std
 
 // The picture is kClipPicture (the scan-out's 400 lines in pairs) enlarged to the
 // size (host/core/record_format.h), each pixel the scan-out pixel it falls in.
-bool OpenClipWriter(RecordFormat format, const std::string& path, VideoSize size, ClipWriter* clip,
-                    std::string* error);
+// Written through fd (the output's partial file; it stays the caller's).
+bool OpenClipWriter(RecordFormat format, int fd, VideoSize size, ClipWriter* clip, std::string* error);
 
 // A display frame shown from `at`, counted from the clip's start.
 bool WriteClipFrame(ClipWriter* clip, const uint8_t* scan_indices, const uint8_t* palette_rgb, pc::MachineNs at,

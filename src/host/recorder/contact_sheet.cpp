@@ -11,7 +11,7 @@
 #include "gfx/font.h"
 #include "host/core/show_clock.h"
 #include "host/core/when.h"
-#include "host/recorder/partial_file.h"
+#include "host/shared/output_file.h"
 #include "host/shared/png_writer.h"
 #include "pc/host.h"
 #include "pc/vga.h"
@@ -31,7 +31,7 @@ struct SheetFont {
 };
 
 struct SheetState {
-  PartialFile file;
+  std::string path;
   SheetFont font;
   std::array<pc::MachineNs, kSheetFrames> at{};  // the display frame each tile shows
   std::array<bool, kSheetFrames> taken{};
@@ -127,10 +127,15 @@ void OnDisplayFrame() {
 bool StartSheet(const std::string& path, const std::string& data_file, const RunSpan& whole_run, std::string* error) {
   sheet = std::make_unique<SheetState>();
   sheet->whole_run = whole_run;
-  if (!ReadFont(data_file, &sheet->font, error) || !ClaimPartial(path, &sheet->file, error)) {
+  // Whether the name can be written is found now, before the show; the sheet is
+  // written at the end, through the same safe path.
+  OutputFile check;
+  if (!ReadFont(data_file, &sheet->font, error) || !BeginOutput(path, {"the contact sheet"}, &check, error)) {
     sheet.reset();
     return false;
   }
+  DiscardOutput(&check);
+  sheet->path = path;
   sheet->caption_height = sheet->font.height + 2 * kGap;
   sheet->width = kGap + kSheetColumns * (kTileWidth + kGap);
   sheet->height = kGap + kSheetRows * (kTileHeight + sheet->caption_height);
@@ -157,14 +162,11 @@ void SetSheetSpan(pc::MachineNs start, pc::MachineNs end) {
 bool FinishSheet(std::string* error) {
   if (!sheet) return true;
   if (std::find(sheet->taken.begin(), sheet->taken.end(), true) == sheet->taken.end()) {
-    DiscardPartial(&sheet->file);
     sheet.reset();
     *error = "no contact sheet: the run ended before its first frame";
     return false;
   }
-  bool ok = WriteRgbPng(sheet->file.partial, sheet->sheet.data(), sheet->width, sheet->height, error) &&
-            CommitPartial(&sheet->file, error);
-  if (!ok) KeepPartial(&sheet->file);
+  const bool ok = WriteRgbPng(sheet->path, sheet->sheet.data(), sheet->width, sheet->height, error);
   sheet.reset();
   return ok;
 }

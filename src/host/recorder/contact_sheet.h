@@ -18,14 +18,15 @@ constexpr int kSheetFrames = kSheetColumns * kSheetRows;
 // SetSheetSpan takes its frames from it.
 using RunSpan = std::function<std::pair<pc::MachineNs, pc::MachineNs>()>;
 
-// Claims the file's partial name, reads the font from the data file and hooks into
+// Checks that the file can be written, reads the font from the data file and hooks into
 // the host's display frames. False with a message.
 bool StartSheet(const std::string& path, const std::string& data_file, const RunSpan& whole_run, std::string* error);
 // The span the frames are taken from; frame i at start + i * (end - start) / N.
 // Called before the machine reaches start.
 void SetSheetSpan(pc::MachineNs start, pc::MachineNs end);
 // Writes the sheet of the frames taken (a run that ended early leaves the rest
-// black) and renames it to its name. False with a message. Nothing when not asked.
+// black), under its partial name and renamed when whole. False with a message.
+// Nothing when not asked.
 bool FinishSheet(std::string* error);
 
 }  // namespace recorder

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/recorder/file_io.h"
+
 namespace recorder {
 namespace {
 
@@ -28,19 +30,20 @@ bool CreateOutput(Container container, const std::string& path, Output* out, std
   return true;
 }
 
-bool OpenOutput(Container container, const std::string& path, Output* out, std::string* error) {
+bool OpenOutput(Container container, int fd, const std::string& path, Output* out, std::string* error) {
   AVFormatContext* format = out->format.get();
-  // Always a file of that name: "file:" keeps FFmpeg from reading "12:30.mkv" or
-  // "pipe:1.mkv" as the address of one of its protocols.
-  int r = avio_open(&format->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE);
-  if (r < 0) return Fail(error, path + ": cannot write the recording", r);
+  // The file is the one the caller made: FFmpeg opens no name of its own, so
+  // "12:30.mkv" or "pipe:1.mkv" is never read as one of its protocols' addresses.
+  AVIOContext* io = NewFileIo(fd, true);
+  if (!io) return Fail(error, path + ": cannot write the recording", AVERROR(ENOMEM));
+  UseFileIo(format, fd, io);
   Dictionary options;
-  // Fragmented: an empty index at the front, then a fragment a key frame (every
-  // 2 s), each whole in itself. A recording cut short (the process killed, the
-  // disk full) plays up to its last whole fragment, and players can start one
-  // before the whole file has arrived.
+  // Fragmented while it is written: an empty index at the front, then a fragment a
+  // key frame (every 2 s), each whole in itself. A recording cut short (the process
+  // killed, the disk full) plays up to its last whole fragment. One that ends well
+  // is written again as an ordinary MP4 (whole_mp4.h).
   if (container == Container::kMp4) options.Set("movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof");
-  r = avformat_write_header(format, &options.dict);
+  int r = avformat_write_header(format, &options.dict);
   if (r < 0) return Fail(error, path + ": the file header", r);
   return true;
 }
@@ -48,9 +51,13 @@ bool OpenOutput(Container container, const std::string& path, Output* out, std::
 bool CloseOutput(Output* out, std::string* error) {
   int r = av_write_trailer(out->format.get());
   if (r < 0) return Fail(error, "the end of the recording", r);
-  r = avio_closep(&out->format->pb);
-  if (r < 0) return Fail(error, "closing the recording", r);
+  r = FreeFileIo(&out->format->pb);
+  if (r < 0) return Fail(error, "writing the recording", r);
   return true;
+}
+
+void AbandonOutput(Output* out) {
+  if (out->format) FreeFileIo(&out->format->pb);
 }
 
 bool NewEncoder(const Output& out, const char* name, CodecContextPtr* codec, std::string* error) {
@@ -67,8 +74,10 @@ bool NewEncoder(const Output& out, const char* name, CodecContextPtr* codec, std
 }
 
 bool OpenEncoder(Output* out, AVCodecContext* codec, Dictionary* options, AVStream** stream, std::string* error) {
-  int r = avcodec_open2(codec, codec->codec, &options->dict);
-  if (r < 0) return Fail(error, std::string("the ") + codec->codec->name + " encoder", r);
+  // A failed open leaves the context without its codec: the name is taken first.
+  const AVCodec* encoder = codec->codec;
+  int r = avcodec_open2(codec, encoder, &options->dict);
+  if (r < 0) return Fail(error, std::string("the ") + encoder->name + " encoder", r);
   *stream = avformat_new_stream(out->format.get(), nullptr);
   if (!*stream) return Fail(error, "a stream", AVERROR(ENOMEM));
   r = avcodec_parameters_from_context((*stream)->codecpar, codec);

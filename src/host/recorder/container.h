@@ -24,10 +24,13 @@ struct Output {
 
 // The muxer for the container, not yet writing; the same bytes for the same run.
 bool CreateOutput(Container container, const std::string& path, Output* out, std::string* error);
-// Opens the file and writes the header once every stream is added.
-bool OpenOutput(Container container, const std::string& path, Output* out, std::string* error);
-// Writes the trailer and closes the file.
+// Writes the header into fd (the file at path, open to read and write) once every
+// stream is added.
+bool OpenOutput(Container container, int fd, const std::string& path, Output* out, std::string* error);
+// Writes the trailer and flushes what is left into the file.
 bool CloseOutput(Output* out, std::string* error);
+// Stops writing the file as it stands: what was flushed stays.
+void AbandonOutput(Output* out);
 
 // An encoder context by the encoder's name, with the flags every stream of this
 // recorder shares; a message naming it when this FFmpeg lacks it.

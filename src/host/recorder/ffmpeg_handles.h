@@ -37,12 +37,13 @@ struct BufferPoolFree {
 struct AudioFifoFree {
   void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
-// The output file: its I/O context is closed with it.
+// The output file, and a file read back: its I/O context is closed with it
+// (file_io.cpp).
 struct OutputFree {
-  void operator()(AVFormatContext* f) const {
-    if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
-    avformat_free_context(f);
-  }
+  void operator()(AVFormatContext* f) const;
+};
+struct InputFree {
+  void operator()(AVFormatContext* f) const;
 };
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
@@ -56,6 +57,7 @@ using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoFree>;
 // keep a reference of its own).
 using SharedFrame = std::shared_ptr<AVFrame>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
+using InputPtr = std::unique_ptr<AVFormatContext, InputFree>;
 
 // Options for avformat_write_header and avcodec_open2, which take them by
 // address and hand back those they did not use.

@@ -1,6 +1,9 @@
 #include "host/recorder/gif_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace recorder {
@@ -97,13 +100,26 @@ bool PutPending(GifWriter* gif, int64_t delay, std::string* error) {
   return true;
 }
 
+// giflib's output: the bytes to the file, all of them or none.
+int WriteToFile(GifFileType* file, const GifByteType* bytes, int count) {
+  const int fd = static_cast<GifWriter*>(file->UserData)->fd;
+  for (int done = 0; done < count;) {
+    const ssize_t n = write(fd, bytes + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;
+    done += static_cast<int>(n);
+  }
+  return count;
+}
+
 }  // namespace
 
-bool OpenGif(const std::string& path, int width, int height, GifWriter* gif, std::string* error) {
+bool OpenGif(int fd, int width, int height, GifWriter* gif, std::string* error) {
   int code = 0;
-  gif->file.reset(EGifOpenFileName(path.c_str(), false, &code));
+  gif->fd = fd;
+  gif->file.reset(EGifOpen(gif, WriteToFile, &code));
   if (!gif->file) {
-    *error = path + ": cannot write the clip: " + GifErrorString(code);
+    *error = std::string("the GIF encoder: ") + GifErrorString(code);
     return false;
   }
   gif->width = width;

@@ -21,6 +21,7 @@ struct GifFileClose {
 };
 
 struct GifWriter {
+  int fd = -1;
   std::unique_ptr<GifFileType, GifFileClose> file;
   int width = 0, height = 0;
   std::vector<uint8_t> global_palette;  // the file's table (the first frame's colours)
@@ -29,7 +30,8 @@ struct GifWriter {
   int64_t pending_at = -1;              // its time, in hundredths of a second
 };
 
-bool OpenGif(const std::string& path, int width, int height, GifWriter* gif, std::string* error);
+// Written through fd (the output's partial file; it stays the caller's).
+bool OpenGif(int fd, int width, int height, GifWriter* gif, std::string* error);
 // A frame (width x height indices, 768 bytes of colours) from `at` hundredths of a second.
 bool AddGifFrame(GifWriter* gif, const uint8_t* indices, const uint8_t* palette_rgb, int64_t at, std::string* error);
 // The last frame lasts until `end`; the file is completed and closed.

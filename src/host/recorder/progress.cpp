@@ -59,13 +59,13 @@ void EndProgress(const Progress& progress) {
   if (progress.terminal) std::fputs("\r\x1b[K", stderr);
 }
 
-std::string Summary(const Progress& progress, int64_t frames, double seconds) {
+std::string Summary(const Progress& progress, const std::string& written, int64_t frames, double seconds) {
   std::error_code ec;
-  auto bytes = std::filesystem::file_size(progress.path, ec);
+  auto bytes = std::filesystem::file_size(written, ec);
   double wall_s = (WallNs() - progress.start_ns) / 1e9;
   char line[512];
   std::snprintf(line, sizeof line, "moltra: recorded %s: %lld frames, %.3f s, %.1f MB, in %.2f s (%.1f times real time)",
-                progress.path.c_str(), static_cast<long long>(frames), seconds, ec ? 0.0 : bytes / 1e6, wall_s,
+                written.c_str(), static_cast<long long>(frames), seconds, ec ? 0.0 : bytes / 1e6, wall_s,
                 Speed(seconds, wall_s));
   return line;
 }

@@ -25,9 +25,9 @@ void StartProgress(Progress* progress, const std::string& path);
 void ShowProgress(Progress* progress, pc::MachineNs recorded, const std::function<pc::MachineNs()>& total);
 // The line for those figures (speed 0: not measured yet).
 std::string ProgressLine(const std::string& path, double recorded_s, double total_s, double speed);
-// "recorded FILE: N frames, S s, M MB, in W s (X times real time)": the seconds
-// recorded against the wall time it took.
-std::string Summary(const Progress& progress, int64_t frames, double seconds);
+// "recorded FILE: N frames, S s, M MB, in W s (X times real time)": FILE the name
+// the recording has now, the seconds recorded against the wall time it took.
+std::string Summary(const Progress& progress, const std::string& written, int64_t frames, double seconds);
 // Clears the progress line.
 void EndProgress(const Progress& progress);
 

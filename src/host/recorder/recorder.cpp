@@ -5,17 +5,29 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "host/recorder/audio_track.h"
 #include "host/recorder/clip_writer.h"
 #include "host/recorder/container.h"
-#include "host/recorder/partial_file.h"
+#include "host/shared/output_file.h"
 #include "host/recorder/progress.h"
 #include "host/recorder/task_queue.h"
 #include "host/recorder/video_track.h"
+#include "host/recorder/whole_mp4.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -29,15 +41,16 @@ constexpr size_t kAudioWaiting = 256;
 constexpr uint8_t kTextMode = 3;
 
 struct RecorderState {
-  PartialFile file;
+  OutputFile file;
+  Container container = Container::kMp4;
   bool show_seen = false;  // a display frame in a graphics mode was recorded
   // The span recorded, in machine time, and the display frame it starts with.
   pc::MachineNs span_start = 0, span_end = pc::kNever;
   std::function<pc::MachineNs()> run_end;
   int64_t first_retrace = 0;
   // A clip (.gif, .webp, .apng): its frames, encoded on the video queue's thread.
-  std::optional<RecordFormat> clip_format;
-  ClipWriter clip;
+  bool clip = false;
+  ClipWriter clip_writer;
   std::vector<uint32_t> last_shown;  // the picture the clip shows now
   Output out;
   VideoTrack video;
@@ -61,6 +74,14 @@ void Fail(const std::string& error) {
   // On a line of its own, after the progress line.
   std::fprintf(stderr, "%smoltra: recording stopped: %s\n", rec->progress.terminal ? "\n" : "", error.c_str());
 }
+
+// Memory or a thread that ran out, as a person reads it.
+std::string ExceptionText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return std::strerror(ENOMEM);
+  return e.what();
+}
+
+void FailOn(const std::exception& e) { Fail("the recorder: " + ExceptionText(e)); }
 
 void MakeVideo(int64_t retrace, const std::shared_ptr<uint32_t[]>& scan) {
   if (rec->failed) return;
@@ -94,16 +115,15 @@ void ClipFrame(pc::MachineNs now) {
   if (!PictureChanged(indices.data(), palette.data(), &rec->last_shown)) return;
   rec->video_queue->Push([indices = std::move(indices), palette = std::move(palette), at = now - rec->span_start] {
     std::string error;
-    if (!rec->failed && !WriteClipFrame(&rec->clip, indices.data(), palette.data(), at, &error)) Fail(error);
+    if (!rec->failed && !WriteClipFrame(&rec->clip_writer, indices.data(), palette.data(), at, &error)) Fail(error);
   });
 }
 
-void OnDisplayFrame() {
-  if (!rec || rec->failed) return;
+void RecordDisplayFrame() {
   const pc::MachineNs now = pc::Now();
   if (now < rec->span_start || now >= rec->span_end) return;
   if (pc::Vga().mode != kTextMode) rec->show_seen = true;
-  if (rec->clip_format) {
+  if (rec->clip) {
     ClipFrame(now);
     ShowProgress(&rec->progress, now - rec->span_start, SpanRecorded);
     return;
@@ -116,8 +136,8 @@ void OnDisplayFrame() {
   ShowProgress(&rec->progress, now - rec->span_start, SpanRecorded);
 }
 
-void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
-  if (!rec || rec->failed || rec->clip_format) return;
+void RecordAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
+  if (rec->clip) return;  // pictures alone
   // Wholly before the span, or after it: the stream is cut at its end anyway.
   const pc::MachineNs last_at = first_at + static_cast<pc::MachineNs>(bytes) * 1000000000 /
                                                (static_cast<int64_t>(format.rate_hz) * format.channels * format.bits / 8);
@@ -127,6 +147,26 @@ void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, p
     std::string error;
     if (!rec->failed && !QueueAudio(&rec->audio, batch.data(), batch.size(), format, first_at, &error)) Fail(error);
   });
+}
+
+// On the machine's thread: memory that runs out stops the recording, as a full
+// disk does, and the show goes on.
+void OnDisplayFrame() {
+  if (!rec || rec->failed) return;
+  try {
+    RecordDisplayFrame();
+  } catch (const std::exception& e) {
+    FailOn(e);
+  }
+}
+
+void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
+  if (!rec || rec->failed) return;
+  try {
+    RecordAudio(samples, bytes, format, first_at);
+  } catch (const std::exception& e) {
+    FailOn(e);
+  }
 }
 
 void HookHost() {
@@ -142,82 +182,78 @@ void HookHost() {
   };
 }
 
+pc::MachineNs ClipEnd() { return std::min(rec->span_end, pc::Now()); }
+
+// Closes the file as it stands.
+void Abandon() {
+  if (rec->clip) {
+    AbandonClipWriter(&rec->clip_writer);
+  } else {
+    AbandonOutput(&rec->out);
+  }
+}
+
 bool Open(Container container, const std::string& path, FrameRate rate, VideoSize size, std::string* error) {
+  if (IsClip(container)) return OpenClipWriter(container, rec->file.fd, size, &rec->clip_writer, error);
   return CreateOutput(container, path, &rec->out, error) &&
          OpenVideoTrack(&rec->out, container, rate, size, &rec->video, error) &&
-         OpenAudioTrack(&rec->out, container, &rec->audio, error) && OpenOutput(container, path, &rec->out, error);
+         OpenAudioTrack(&rec->out, container, &rec->audio, error) &&
+         OpenOutput(container, rec->file.fd, path, &rec->out, error);
+}
+
+bool StartThreads(std::string* error) {
+  try {
+    rec->video_queue = std::make_unique<TaskQueue>(rec->clip ? kScanOutsWaiting : kPicturesWaiting, FailOn);
+    if (rec->clip) return true;
+    rec->picture_queue = std::make_unique<TaskQueue>(kScanOutsWaiting, FailOn);
+    rec->audio_queue = std::make_unique<TaskQueue>(kAudioWaiting, FailOn);
+    return true;
+  } catch (const std::exception& e) {
+    *error = rec->file.target + ": cannot record: " + ExceptionText(e);
+    return false;
+  }
 }
 
 // Both streams end with the last display frame; a clip's last frame lasts to the
 // span's end, or the run's.
 bool Close(std::string* error) {
-  if (rec->clip_format) {
-    return CloseClipWriter(&rec->clip, std::min(rec->span_end, pc::Now()) - rec->span_start, error);
-  }
+  if (rec->clip) return CloseClipWriter(&rec->clip_writer, ClipEnd() - rec->span_start, error);
   int64_t frames = rec->video.frames;
   if (!FinishVideo(&rec->out, &rec->video, error)) return false;
   return FinishAudio(&rec->out, &rec->audio, SamplesInFrames(frames, rec->video.rate, kAudioRateHz), error) &&
          CloseOutput(&rec->out, error);
 }
 
-// Closes the file as it stands.
-void CloseFile() {
-  if (rec->clip_format) {
-    AbandonClipWriter(&rec->clip);
-  } else {
-    avio_closep(&rec->out.format->pb);
-  }
-}
-
-bool StartClip(RecordFormat format, const RecordSettings& settings, std::string* error) {
-  rec = std::make_unique<RecorderState>();
-  rec->clip_format = format;
-  if (!ClaimPartial(settings.path, &rec->file, error)) {
-    rec.reset();
-    return false;
-  }
-  const VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultVideoSize(format);
-  if (!OpenClipWriter(format, rec->file.partial, size, &rec->clip, error)) {
-    rec->clip = ClipWriter{};
-    DiscardPartial(&rec->file);
-    rec.reset();
-    return false;
-  }
-  rec->video_queue = std::make_unique<TaskQueue>(kScanOutsWaiting);
-  StartProgress(&rec->progress, settings.path);
-  rec->run_end = settings.run_end;
-  HookHost();
-  if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
-  OnDisplayFrame();
-  return true;
-}
-
 }  // namespace
 
 bool StartRecorder(const RecordSettings& settings, std::string* error) {
   std::optional<Container> container = RecordFormatForPath(settings.path);
-  if (container && IsClip(*container)) return StartClip(*container, settings, error);
   if (!container) {
     *error = settings.path + ": a recording is a .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC), or a .gif, .webp "
                              "or .apng clip";
     return false;
   }
-  rec = std::make_unique<RecorderState>();
-  if (!ClaimPartial(settings.path, &rec->file, error)) {
+  try {
+    rec = std::make_unique<RecorderState>();
+  } catch (const std::bad_alloc&) {
+    *error = settings.path + ": cannot record: " + std::strerror(ENOMEM);
+    return false;
+  }
+  rec->container = *container;
+  rec->clip = IsClip(*container);
+  if (!BeginOutput(settings.path, rec->clip ? OutputWords{"the clip", "recorded"} : OutputWords{"the recording", "recorded"},
+                   &rec->file, error)) {
     rec.reset();
     return false;
   }
   int fps = settings.fps != 0 ? settings.fps : DefaultFps(*container);
   FrameRate rate = fps > 0 ? FrameRate{fps, 1} : kRetraceRate;
   VideoSize size = settings.width > 0 ? VideoSize{settings.width, settings.height} : DefaultVideoSize(*container);
-  if (!Open(*container, rec->file.partial, rate, size, error)) {
-    DiscardPartial(&rec->file);
+  if (!Open(*container, rec->file.partial, rate, size, error) || !StartThreads(error)) {
+    DiscardOutput(&rec->file);
     rec.reset();
     return false;
   }
-  rec->picture_queue = std::make_unique<TaskQueue>(kScanOutsWaiting);
-  rec->video_queue = std::make_unique<TaskQueue>(kPicturesWaiting);
-  rec->audio_queue = std::make_unique<TaskQueue>(kAudioWaiting);
   StartProgress(&rec->progress, settings.path);
   rec->run_end = settings.run_end;
   HookHost();
@@ -231,44 +267,136 @@ void SetRecordSpan(pc::MachineNs start, pc::MachineNs end) {
   rec->span_start = start;
   rec->span_end = end;
   rec->first_retrace = pc::RetracesBy(start);
-  if (rec->clip_format) return;
+  if (rec->clip) return;
   const int64_t first_sample = SampleNearest(start, kAudioRateHz);
   rec->audio_queue->Push([first_sample] { rec->audio.first_sample = first_sample; });
 }
 
-bool FinishRecorder(std::string* error) {
+namespace {
+
+// The ordinary MP4 of a fragmented one that ended well, in a file of no name in
+// the same folder (gone by itself if the run is killed now), given a name of its
+// own once whole; the fragmented partial file stays until then. -1 when the
+// folder cannot hold one (the fragmented file is kept: it plays as it is).
+int WriteWhole(std::string* note) {
+  const std::filesystem::path folder = std::filesystem::path(rec->file.partial).parent_path();
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *note = std::strerror(errno);
+    return -1;
+  }
+  if (!WriteWholeMp4(rec->file.fd, fd, note)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the file of no name the partial file's place (and its lock): it is linked
+// under a new name beside it, then renamed over the fragmented file. False leaves
+// the fragmented file as it was.
+bool PutInPlace(int whole_fd) {
+  if (flock(whole_fd, LOCK_EX | LOCK_NB) != 0) return false;
+  const std::string from = "/proc/self/fd/" + std::to_string(whole_fd);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = rec->file.partial + ".whole-" + std::to_string(n);
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (std::rename(name.c_str(), rec->file.partial.c_str()) == 0) {
+        close(rec->file.fd);
+        rec->file.fd = whole_fd;
+        return true;
+      }
+      unlink(name.c_str());
+      return false;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+const char* SignalName(int exit_code) {
+  switch (exit_code - 128) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGPIPE: return "the reader of its output going away";
+    default: return "a signal";
+  }
+}
+
+}  // namespace
+
+bool FinishRecorder(int exit_code, std::string* error) {
   if (!rec) return true;
   EndProgress(rec->progress);
   for (auto* queue : {&rec->picture_queue, &rec->video_queue, &rec->audio_queue}) {
     if (*queue) (*queue)->Finish();
   }
-  bool ok = true;
   std::string close_error;
   if (!rec->show_seen) {
     // The run ended before the show began (a missing data file, the set-up screens
     // cancelled by a signal): there is nothing to keep, and a file of that name stays.
-    CloseFile();
-    DiscardPartial(&rec->file);
+    Abandon();
+    DiscardOutput(&rec->file);
     std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
-  } else if (rec->failed) {
+    rec.reset();
+    return true;
+  }
+  if (rec->failed) {
     // A write failed (a full disk): the file is closed as it stands, with every
     // fragment written whole before the failure, and kept under its partial name.
-    CloseFile();
-    KeepPartial(&rec->file);
-    *error = "what was recorded before that is kept in " + rec->file.partial;
-    ok = false;
-  } else if (!Close(&close_error)) {
-    KeepPartial(&rec->file);
+    Abandon();
+    struct stat written {};
+    if (fstat(rec->file.fd, &written) == 0 && written.st_size == 0) {
+      DiscardOutput(&rec->file);
+      *error = "nothing was recorded";
+    } else {
+      KeepOutput(&rec->file);
+      *error = "what was recorded before that is kept in " + rec->file.partial;
+    }
+    rec.reset();
+    return false;
+  }
+  if (!Close(&close_error)) {
+    KeepOutput(&rec->file);
     *error = rec->file.partial + " is incomplete: " + close_error;
-    ok = false;
-  } else if (!CommitPartial(&rec->file, &close_error)) {
-    *error = close_error;
-    ok = false;
-  } else {
-    const int64_t frames = rec->clip_format ? rec->clip.frames : rec->video.frames;
-    const double seconds = rec->clip_format ? (std::min(rec->span_end, pc::Now()) - rec->span_start) / 1e9
-                                            : static_cast<double>(frames) * rec->video.rate.den / rec->video.rate.num;
-    std::fprintf(stderr, "%s\n", Summary(rec->progress, frames, seconds).c_str());
+    rec.reset();
+    return false;
+  }
+  // Cut short by a signal, the recording is whole up to there, but it is not the
+  // one asked for: a file of that name from before stays.
+  const bool cut = exit_code > 128;
+  std::error_code ec;
+  const bool keep_earlier = cut && std::filesystem::exists(std::filesystem::symlink_status(rec->file.target, ec));
+  if (rec->container == Container::kMp4 && !keep_earlier) {
+    std::string note;
+    const int whole = WriteWhole(&note);
+    if (whole >= 0 && !PutInPlace(whole)) {
+      note = std::strerror(errno);
+      close(whole);
+    }
+    if (!note.empty()) {
+      std::fprintf(stderr, "moltra: %s stays a fragmented MP4 (it plays as it is): %s\n", rec->file.partial.c_str(),
+                   note.c_str());
+    }
+  }
+  const int64_t frames = rec->clip ? rec->clip_writer.frames : rec->video.frames;
+  const double seconds = rec->clip ? (ClipEnd() - rec->span_start) / 1e9
+                                   : static_cast<double>(frames) * rec->video.rate.den / rec->video.rate.num;
+  bool ok = true;
+  std::string written = rec->file.target;
+  if (!cut) {
+    ok = CommitOutput(&rec->file, &close_error);
+    if (!ok) *error = close_error;
+  } else if (keep_earlier || !CommitOutputIfNew(&rec->file)) {
+    KeepOutput(&rec->file);
+    written = rec->file.partial;
+  }
+  if (ok) std::fprintf(stderr, "%s\n", Summary(rec->progress, written, frames, seconds).c_str());
+  if (cut) {
+    std::fprintf(stderr, "moltra: the recording was cut short by %s after %.1f s%s\n", SignalName(exit_code), seconds,
+                 written == rec->file.target ? "" : ("; " + rec->file.target + " from before stays as it was").c_str());
   }
   rec.reset();
   return ok;

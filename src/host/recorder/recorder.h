@@ -37,7 +37,9 @@ void SetRecordSpan(pc::MachineNs start, pc::MachineNs end);
 
 // Ends both streams with the last display frame, completes the file and prints
 // the summary on standard error. False when writing failed at any point (the
-// recording stopped there and the run went on). Does nothing when not recording.
-bool FinishRecorder(std::string* error);
+// recording stopped there and the run went on). A run ended by a signal (exit
+// code above 128) is a cut: whole, but it takes the name only when no file has
+// it, and says so. Does nothing when not recording.
+bool FinishRecorder(int exit_code, std::string* error);
 
 }  // namespace recorder

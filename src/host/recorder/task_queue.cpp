@@ -1,8 +1,11 @@
 #include "host/recorder/task_queue.h"
 
+#include <exception>
+
 namespace recorder {
 
-TaskQueue::TaskQueue(size_t capacity) : capacity_(capacity), thread_([this] { Run(); }) {}
+TaskQueue::TaskQueue(size_t capacity, std::function<void(const std::exception&)> failed)
+    : capacity_(capacity), failed_(std::move(failed)), thread_([this] { Run(); }) {}
 
 TaskQueue::~TaskQueue() { Finish(); }
 
@@ -33,7 +36,11 @@ void TaskQueue::Run() {
       tasks_.pop_front();
       changed_.notify_all();
     }
-    task();
+    try {
+      task();
+    } catch (const std::exception& e) {
+      failed_(e);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -15,7 +16,9 @@ class TaskQueue {
  public:
   // Push waits while `capacity` tasks are waiting, so a fast producer cannot run
   // arbitrarily far ahead (and hold their memory).
-  explicit TaskQueue(size_t capacity);
+  // A task that throws (memory or a thread running out) is told to `failed` on
+  // the queue's thread, and the queue goes on with the next.
+  TaskQueue(size_t capacity, std::function<void(const std::exception&)> failed);
   ~TaskQueue();  // runs what is left, then ends the thread
   TaskQueue(const TaskQueue&) = delete;
   TaskQueue& operator=(const TaskQueue&) = delete;
@@ -28,6 +31,7 @@ class TaskQueue {
   void Run();
 
   const size_t capacity_;
+  const std::function<void(const std::exception&)> failed_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;

@@ -1,5 +1,7 @@
 #include "host/recorder/webp_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +21,7 @@ bool Failed(WebpWriter* webp, std::string* error) {
 
 }  // namespace
 
-bool OpenWebp(const std::string& path, int width, int height, WebpWriter* webp, std::string* error) {
+bool OpenWebp(int fd, int width, int height, WebpWriter* webp, std::string* error) {
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&webp->config)) {
     *error = "this libwebp is not the one the program was built with";
@@ -34,7 +36,7 @@ bool OpenWebp(const std::string& path, int width, int height, WebpWriter* webp, 
   webp->config.exact = 1;  // colours under transparent pixels are kept too
   webp->config.method = kMethod;
   webp->config.quality = kEffort;
-  webp->path = path;
+  webp->fd = fd;
   webp->width = width;
   webp->height = height;
   webp->encoder.reset(WebPAnimEncoderNew(width, height, &options));
@@ -72,16 +74,14 @@ bool CloseWebp(WebpWriter* webp, int64_t end, std::string* error) {
   WebPDataInit(&data);
   if (!WebPAnimEncoderAssemble(webp->encoder.get(), &data)) return Failed(webp, error);
   std::unique_ptr<WebPData, void (*)(WebPData*)> hold(&data, WebPDataClear);
-  std::FILE* file = std::fopen(webp->path.c_str(), "wb");
-  if (!file) {
-    *error = webp->path + ": cannot write the clip: " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(data.bytes, 1, data.size, file) == data.size;
-  const int write_error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    *error = webp->path + ": writing the clip: " + std::strerror(written ? errno : write_error);
-    return false;
+  for (size_t done = 0; done < data.size;) {
+    const ssize_t n = write(webp->fd, data.bytes + done, data.size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = std::string("writing the clip: ") + std::strerror(n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    done += static_cast<size_t>(n);
   }
   return true;
 }

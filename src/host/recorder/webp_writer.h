@@ -19,14 +19,15 @@ struct WebPAnimEncoderFree {
 };
 
 struct WebpWriter {
-  std::string path;
+  int fd = -1;
   int width = 0, height = 0;
   std::unique_ptr<WebPAnimEncoder, WebPAnimEncoderFree> encoder;
   WebPConfig config{};
   std::vector<uint32_t> argb;  // a picture for it
 };
 
-bool OpenWebp(const std::string& path, int width, int height, WebpWriter* webp, std::string* error);
+// Written through fd (the output's partial file; it stays the caller's).
+bool OpenWebp(int fd, int width, int height, WebpWriter* webp, std::string* error);
 // A frame (width x height indices, 768 bytes of colours) from `at` milliseconds.
 bool AddWebpFrame(WebpWriter* webp, const uint8_t* indices, const uint8_t* palette_rgb, int64_t at,
                   std::string* error);

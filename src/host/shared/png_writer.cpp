@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "host/shared/output_file.h"
 
 namespace {
 
@@ -50,14 +50,14 @@ bool WritePngTo(FILE* file, const std::string& path, int width, int height, int 
   return true;
 }
 
-// A picture is written under a temporary name beside its own and renamed once
-// whole: a write that fails (a full disk) leaves no cut picture, and a file of that
-// name as it was. A name that is no regular file (a device, a pipe, a folder) is
-// written as it stands, or refused as the system refuses it.
+// A picture is written under its partial name and renamed once whole: a write that
+// fails (a full disk) leaves no cut picture, and a file of that name as it was. A
+// name that is no regular file (a device, a pipe) is written as it stands, or
+// refused as the system refuses it.
 bool WritePng(const std::string& path, int width, int height, int color_type, const png_color* palette,
               const std::vector<png_bytep>& rows, std::string* error) {
   struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
       *error = path + ": " + std::strerror(errno);
@@ -65,27 +65,23 @@ bool WritePng(const std::string& path, int width, int height, int color_type, co
     }
     return WritePngTo(file.get(), path, width, height, color_type, palette, rows, error);
   }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  fchmod(fd, 0644);
-  FILE* file = fdopen(fd, "wb");
+  OutputFile output;
+  if (!BeginOutput(path, {}, &output, error)) return false;
+  const int fd = dup(output.fd);
+  FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   bool ok = file && WritePngTo(file, path, width, height, color_type, palette, rows, error);
   if (!file) {
     *error = path + ": " + std::strerror(errno);
-    close(fd);
+    if (fd >= 0) close(fd);
   } else if (std::fclose(file) != 0 && ok) {
     *error = path + ": " + std::strerror(errno);
     ok = false;
   }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    *error = path + ": " + std::strerror(errno);
-    ok = false;
+  if (ok) {
+    ok = CommitOutput(&output, error);
+  } else {
+    DiscardOutput(&output);
   }
-  if (!ok) unlink(temporary.c_str());
   return ok;
 }
 
