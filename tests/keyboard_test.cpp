@@ -36,6 +36,20 @@ TEST_F(Keyboard, KeysArriveAtTheirTimeAsMakeAndBreak) {
                                       {test::Seconds(0.5), 0x01}, {test::Seconds(0.6), 0x81}}));
 }
 
+// A script of many keys given in any order: each byte at its time, those of one time in
+// the order scheduled (a key's make before its break, a key's prefix before its code).
+TEST_F(Keyboard, ManyKeysInAnyOrderArriveByTimeThenInTheOrderGiven) {
+  constexpr int kKeys = 2000;
+  for (int i = kKeys - 1; i >= 0; --i) pc::KeyboardScheduleKey(test::Seconds(0.001 * (i / 2)), 0, 0xE048);
+  while (pc::Now() < test::Seconds(2)) pc::Idle();
+  ASSERT_EQ(received.size(), 4u * kKeys);
+  for (size_t i = 0; i < received.size(); ++i) {
+    if (i > 0) EXPECT_GE(received[i].first, received[i - 1].first) << i;
+    static constexpr uint8_t kBytes[] = {0xE0, 0x48, 0xE0, 0xC8};
+    EXPECT_EQ(received[i].second, kBytes[i % 4]) << i;
+  }
+}
+
 TEST_F(Keyboard, NoFurtherByteUntilTheEndOfInterrupt) {
   send_eoi = false;
   pc::KeyboardScheduleKey(test::Seconds(0.1), test::Seconds(0.1), 0x39);

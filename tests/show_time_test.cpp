@@ -105,7 +105,7 @@ TEST(ShowTime, IsTheSameRunWhateverTheWaitInTheSetupScreens) {
   const ShowRun first = RunShow(0);
   ASSERT_EQ(first.pictures.size(), kMoments.size());
   EXPECT_EQ(first.began, 0);  // on tick 0: as a run without the screens
-  EXPECT_EQ(first.ended / 1000, 173619193);  // microseconds, as the README gives it
+  EXPECT_EQ(first.ended / 1000, 173619193);  // microseconds, as docs/performance.md gives it
   // Waits that end anywhere between ticks, and the key then taken at the next one.
   for (pc::MachineNs wait : {Seconds(0.0173), Seconds(10.0137), Seconds(30.0291)}) {
     SCOPED_TRACE(wait);

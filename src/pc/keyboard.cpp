@@ -1,6 +1,7 @@
 #include "pc/keyboard.h"
 
 #include <algorithm>
+#include <queue>
 #include <vector>
 
 #include "pc/hardware_names.h"
@@ -15,8 +16,16 @@ struct PendingByte {
   uint8_t byte;
 };
 
+// The earliest on top: by time, then order.
+struct Later {
+  bool operator()(const PendingByte& a, const PendingByte& b) const {
+    return a.t != b.t ? a.t > b.t : a.order > b.order;
+  }
+};
+
 struct KeyboardState {
-  std::vector<PendingByte> pending;  // sorted by time, then order
+  // A queue, so a script of many keys costs a logarithm a key, not the whole list.
+  std::priority_queue<PendingByte, std::vector<PendingByte>, Later> pending;
   uint64_t next_order = 0;
   uint8_t output = 0;          // port 0x60
   uint8_t port61 = 0;
@@ -32,13 +41,13 @@ void Deliver(uint8_t byte) {
 
 MachineNs NextKeyTime() {
   if (kb.irq_in_service || kb.pending.empty()) return kNever;
-  return std::max(kb.pending.front().t, Now());
+  return std::max(kb.pending.top().t, Now());
 }
 
 void RunKeysUntil(MachineNs t) {
-  while (!kb.irq_in_service && !kb.pending.empty() && kb.pending.front().t <= t) {
-    uint8_t byte = kb.pending.front().byte;
-    kb.pending.erase(kb.pending.begin());
+  while (!kb.irq_in_service && !kb.pending.empty() && kb.pending.top().t <= t) {
+    uint8_t byte = kb.pending.top().byte;
+    kb.pending.pop();
     Deliver(byte);
   }
 }
@@ -46,11 +55,7 @@ void RunKeysUntil(MachineNs t) {
 }  // namespace
 
 void KeyboardSchedule(MachineNs t, uint8_t byte) {
-  PendingByte p{std::max(t, Now()), kb.next_order++, byte};
-  auto at = std::upper_bound(kb.pending.begin(), kb.pending.end(), p, [](const PendingByte& a, const PendingByte& b) {
-    return a.t != b.t ? a.t < b.t : a.order < b.order;
-  });
-  kb.pending.insert(at, p);
+  kb.pending.push(PendingByte{std::max(t, Now()), kb.next_order++, byte});
   RescheduleEvents();
 }
 

@@ -82,6 +82,11 @@ async function compareCanvas(b, shot, lines, what) {
   check(differ === 0, `${what}: the canvas equals the native screenshot (${differ} of 128000 pixels differ)`);
 }
 
+async function canvasPixels(b) {
+  return b.eval(`(() => { const c = moltraPage.sourceCanvas;
+    return Array.from(c.getContext('2d').getImageData(0, 0, 320, c.height).data); })()`);
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'moltra-page-'));
   const shots = {};
@@ -117,6 +122,24 @@ async function main() {
     const median = late[Math.floor(late.length / 2)];
     check(late[0] > -10 && median < 250, `frames drawn at their moments: ${late.length} of them, from ${late[0].toFixed(1)} ms ` +
           `to ${late[late.length - 1].toFixed(1)} ms late, ${median.toFixed(1)} ms in the middle`);
+    // A link copied after the set-up screens opens, in a fresh page without them, the
+    // same picture: the show's clock counts from its start, and the screens' length
+    // rides along. The moment is one where display frames and timer ticks fall apart.
+    await b.waitFor(`document.querySelectorAll('#timeline .scene').length === 9`, 10000, 'the timeline');
+    const marks = await b.eval(`[...document.querySelectorAll('#timeline .scene')].map((d) => d.title).join(', ')`);
+    const clock = await b.eval(`document.getElementById('time').textContent`);
+    check(marks.startsWith('Title at 0:00.0, Plane at 0:20.4') && clock.endsWith('/ 2:53'),
+          `the timeline and the clock count show time: ${marks}; ${clock}`);
+    await b.eval(`moltraPage.seekTo(60.3)`);
+    await b.key('Space', ' ', 32);
+    await b.waitFor(`moltraPage.state === 'paused' && Math.abs(moltraPage.showTime - 60.3) < 0.1`, 30000,
+                    'paused at 1:00.3');
+    await new Promise((r) => setTimeout(r, 200));  // the landing's frame drawn
+    const copied = await canvasPixels(b);
+    const shared = await b.eval('moltraPage.momentLink()');
+    const began = await b.eval('moltraPage.showBegan');
+    check(began > 0 && /&setup=\d+\.\d{3}&start=60\.\d{3}&pause$/.test(shared),
+          `after ${began.toFixed(3)} s in the set-up screens the link is ${shared}`);
     await b.key('Escape', 'Escape', 27);
     await b.waitFor(`moltraPage.state === 'ended'`, 5000, 'the end after Esc');
     const end = await b.eval(`[moltraPage.exitCode, document.getElementById('message').textContent,
@@ -124,6 +147,11 @@ async function main() {
     check(end[0] === 0 && end[1].includes('exit code 0') && end[2], `Esc ends the show, the page says "${end[1]}" and offers to play again`);
     await b.waitFor(`moltraPage.soundState() === 'suspended'`, 2000, 'the sound output at rest after the end');
     noProblems('the set-up screens and the show');
+    await b.goto(`${shared}&autoplay`);
+    await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, 'the shared moment');
+    const opened = await canvasPixels(b);
+    check(copied.length === opened.length &&
+          copied.every((v, i) => v === opened[i]), 'the shared link opens the picture it was copied at');
 
     // A moment by link, paused; then seeking back to an earlier one.
     for (const t of SHOTS) {

@@ -30,8 +30,15 @@ struct OptionRow {
   bool (*set_text)(Options*, const std::string& value, std::string* error) = nullptr;
 };
 
+// Decimal digits alone (a minus first where the range has negative numbers): no
+// spaces, no plus, no hexadecimal.
+bool PlainNumber(const std::string& text, bool negative_allowed) {
+  const size_t first = negative_allowed && !text.empty() && text[0] == '-' ? 1 : 0;
+  return text.size() > first && text.find_first_not_of("0123456789", first) == std::string::npos;
+}
+
 bool ParseInt(const std::string& text, int64_t min, int64_t max, int64_t* out) {
-  if (text.empty()) return false;
+  if (!PlainNumber(text, min < 0)) return false;
   char* end = nullptr;
   errno = 0;
   const long long v = std::strtoll(text.c_str(), &end, 10);
@@ -73,6 +80,8 @@ bool ParseKeys(const std::string& list, std::vector<ScriptedKey>* keys, std::str
 bool ParseTimeOfDay(const std::string& text, int* seconds) {
   int h, m, s;
   char tail;
+  // One or two digits each, nothing else (sscanf alone takes " 1" and "+1").
+  if (text.size() > 8 || text.find_first_not_of("0123456789:") != std::string::npos) return false;
   if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3) return false;
   if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
   *seconds = h * 3600 + m * 60 + s;
@@ -131,7 +140,9 @@ bool SetWhen(const char* option, std::optional<When>* out, const std::string& v,
 bool SetSize(Options* o, const std::string& v, std::string* error) {
   int width, height;
   char tail;
-  if (std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0) {
+  const size_t x = v.find('x');
+  if (x == std::string::npos || !PlainNumber(v.substr(0, x), false) || !PlainNumber(v.substr(x + 1), false) ||
+      std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0) {
     *error = "--size: '" + v + "' is not a width and height (640x400)";
     return false;
   }

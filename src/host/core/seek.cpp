@@ -148,7 +148,9 @@ bool Resolve(const When& when, const char* option, pc::MachineNs start, pc::Mach
   }
   std::string names;
   for (const SceneStart& s : seek.scenes) names += (names.empty() ? "" : ", ") + s.name;
-  std::cerr << "moltra: " << option << ": no scene '" << when.scene << "' in this run (" << names << ")\n";
+  // The same words as for a value that is no time nor name at all, with this run's names.
+  std::cerr << "moltra: " << option << ": '" << when.scene << "' is not a time (100, 1:40.5, m100.19) or a scene's name ("
+            << names << ")\n";
   return false;
 }
 

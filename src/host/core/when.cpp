@@ -7,16 +7,36 @@
 
 namespace {
 
-constexpr double kMaxSeconds = 24.0 * 3600;
+// Seconds are at most nine digits (about 31 years, far past any run's end): a time
+// that large is past the run's end like any other, and never overflows.
+constexpr size_t kMaxWholeDigits = 9;
+constexpr int kNsDigits = 9;
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 bool ParseSeconds(const std::string& text, pc::MachineNs* ns) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
-  *ns = static_cast<pc::MachineNs>(std::llround(v * 1e9));
+  // Decimal digits with at most one point ("100", "1.5", ".5", "5."): no sign, no
+  // spaces, no exponent, no hexadecimal, no "inf" or "nan".
+  const size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  auto digits = [](const std::string& part) {
+    for (char c : part) {
+      if (!Digit(c)) return false;
+    }
+    return true;
+  };
+  if (whole.empty() && fraction.empty()) return false;
+  if (!digits(whole) || !digits(fraction) || whole.size() > kMaxWholeDigits) return false;
+  pc::MachineNs value = 0;
+  for (char c : whole) value = value * 10 + (c - '0');
+  pc::MachineNs part = 0;
+  for (int i = 0; i < kNsDigits; ++i) part = part * 10 + (i < static_cast<int>(fraction.size()) ? fraction[i] - '0' : 0);
+  // Past the nanosecond, rounded to the nearest.
+  if (fraction.size() > static_cast<size_t>(kNsDigits) && fraction[kNsDigits] >= '5') ++part;
+  *ns = value * 1000000000 + part;
   return true;
 }
 

@@ -57,6 +57,7 @@ EM_JS(void, JsState, (int state, double seconds, const char* line), {
 EM_JS(void, JsScene, (const char* name, double begin_seconds, double end_seconds), {
   Module.host.scene(UTF8ToString(name), begin_seconds, end_seconds);
 });
+EM_JS(void, JsShowBegan, (double machine_seconds), { Module.host.showBegan(machine_seconds); });
 // The browser's event loop once round, without a timer's 4 ms: a message to itself.
 EM_ASYNC_JS(void, JsYield, (), { await Module.host.yieldOnce(); });
 // The browser's event loop for up to ms, less when the page sends input.
@@ -87,6 +88,10 @@ enum State { kPlaying = 1, kPaused = 2, kSeeking = 3 };
 struct WebHost {
   bool fast = false;          // unpaced, for tests: machine time as fast as it computes
   bool setup_screens = true;  // the kit's set-up screens in the page
+  // Without them: the screens pass unseen and unpaced until this machine time, then
+  // are cancelled, so that the show begins on the same tick as in the run a link
+  // was copied from (host/core/show_clock.h); 0: no screens.
+  pc::MachineNs unseen_setup_until = 0;
   bool pause_at_start = false;
   double origin_ms = 0;       // the page's clock at machine time 0
   double last_yield_ms = 0;
@@ -172,6 +177,7 @@ void TellState() {
 void TellScenes() {
   if (web.scenes_told || !RunKnown() || !ShowBegun()) return;
   web.scenes_told = true;
+  JsShowBegan(static_cast<double>(ShowBegan()) / 1e9);
   const std::vector<SceneStart>& scenes = SceneStarts();
   auto seconds = [](pc::MachineNs t) { return static_cast<double>(ToShowTime(t)) / 1e9; };
   for (size_t i = 0; i < scenes.size(); ++i) {
@@ -233,8 +239,11 @@ void Yield() {
 
 // Idle(): sleeps until the page's clock reaches target; returns earlier, at the
 // time reached, when a key was scheduled. While paused machine time stands here.
+// Set-up screens passed unseen go unpaced, as the fast mode does.
+bool UnseenSetup() { return web.setup_up && !web.setup_screens; }
+
 pc::MachineNs Pace(pc::MachineNs target) {
-  if (web.fast) {
+  if (web.fast || UnseenSetup()) {
     if (PageMs() - web.last_yield_ms >= kYieldEveryMs) {
       Yield();
       TakeInput();
@@ -303,6 +312,8 @@ void ShowTextScreen(const uint16_t* cells, int columns, int rows) {
 }
 
 uint16_t NextSetupKey() {
+  constexpr uint16_t kEscKey = 0x011B;
+  if (!web.setup_screens) return pc::Now() >= web.unseen_setup_until ? kEscKey : 0;
   if (web.typed.empty()) return 0;
   const uint16_t key = web.typed.front();
   web.typed.pop_front();
@@ -330,10 +341,12 @@ void InstallHooks() {
     web.audio_open = false;
   };
   host.audio_lead = AudioLead;
-  host.has_terminal = [] { return web.setup_screens; };
+  host.has_terminal = [] { return web.setup_screens || web.unseen_setup_until > 0; };
   host.terminal_begin = [] { web.setup_up = true; };
   host.terminal_key = NextSetupKey;
-  host.terminal_show = ShowTextScreen;
+  host.terminal_show = [](const uint16_t* cells, int columns, int rows) {
+    if (web.setup_screens) ShowTextScreen(cells, columns, rows);
+  };
   host.terminal_end = [] {
     web.setup_up = false;
     web.typed.clear();
@@ -374,13 +387,17 @@ pc::MachineNs MonotonicNow() { return PageNs(); }
 
 extern "C" {
 
-// How the next run plays: unpaced (for tests), with or without the set-up screens,
-// paused once it is where the command line's --start puts it.
-EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paused) {
+// How the next run plays: unpaced (for tests), with or without the set-up screens
+// (without them, passed unseen until unseen_setup_s of machine time when that is
+// more than 0), paused once it is where the command line's --start puts it.
+EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paused, double unseen_setup_s) {
   web = WebHost{};
   web.fast = fast != 0;
   web.setup_screens = setup_screens != 0;
   web.pause_at_start = paused != 0;
+  if (!web.setup_screens && unseen_setup_s > 0 && unseen_setup_s < 86400) {
+    web.unseen_setup_until = static_cast<pc::MachineNs>(std::llround(unseen_setup_s * 1e9));
+  }
 }
 
 // Plays the show with a command line of the shared options (one a line); returns the

@@ -18,7 +18,8 @@
     errors: [],
     frames: 0,            // frames drawn on the canvas
     lateMs: [],           // how late the last of them were drawn (after their moments)
-    showTime: 0,          // seconds after the set-up screens
+    showTime: 0,          // show time: seconds from the show's first picture
+    showBegan: 0,         // the machine time the show began at, after the set-up screens
     scene: '',
     audio: 'none',        // worklet, fallback, none
     runs: 0,
@@ -47,6 +48,10 @@
   const seedParam = params.get('seed');
   const todParam = params.get('timeofday');
   const startParam = params.get('start');
+  // How long the set-up screens took where a link was copied (machine seconds): a
+  // moment opened by the link passes them unseen as long, so that its show begins on
+  // the same tick of the PC's timer and the frame on the screen is the same.
+  const setupParam = Number(params.get('setup')) || 0;
   const fast = flag('fast');
   const pauseAtStart = flag('pause');
   const autoplay = flag('autoplay') || fast;
@@ -536,6 +541,7 @@
     u.search = '';
     u.searchParams.set('seed', seed);
     u.searchParams.set('timeofday', timeOfDay);
+    if (page.showBegan > 0) u.searchParams.set('setup', (Math.floor(page.showBegan * 1000) / 1000).toFixed(3));
     // Up to the next millisecond: still within the display frame on the screen, where a
     // seek to it lands.
     u.searchParams.set('start', (Math.ceil(currentTime() * 1000) / 1000).toFixed(3));
@@ -650,6 +656,9 @@
       return audioLatencyS() * 1000;
     },
     scene: addScene,
+    showBegan(seconds) {
+      page.showBegan = seconds;
+    },
     state(state, seconds, line) {
       page.line = line;
       if (state === 3) dropFrames();  // a seek: they belong to where it left
@@ -725,7 +734,8 @@
     enableControls(false);
     dropFrames();
     page.state = setup ? 'setup' : 'seeking';
-    module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0);
+    page.showBegan = 0;
+    module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart ? 1 : 0, start ? setupParam : 0);
     const args = ['--seed', seed, '--time-of-day', timeOfDay, ...(start ? ['--start', startParam] : [])].join('\n');
     const code = await module.ccall('moltra_run', 'number', ['string'], [args], {async: true});
     endTextScreen();
