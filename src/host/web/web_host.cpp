@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "control/program.h"
+#include "host/web/web_clip.h"
 #include "host/core/journal.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
@@ -419,8 +420,10 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
     JsConsoleLine(("moltra: " + error).c_str());
     return 64;
   }
-  if (!options.record_path.empty()) {
-    JsConsoleLine("moltra: --record: the page records nothing (the program on a desktop does)");
+  // A clip: the page's own run for it (web_clip.h) needs the span and the fast mode.
+  const bool clip = !options.record_path.empty();
+  if (clip && (!web.fast || !options.start || !options.end)) {
+    JsConsoleLine("moltra: --record: the page records only a clip, unpaced, with --start and --end");
     return 64;
   }
   pc::MachineConfig config;
@@ -430,6 +433,19 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   show::ResetProgram();
   pc::PowerOn(config);
   InstallHooks();
+  if (clip && !StartWebClip(options, &error)) {
+    JsConsoleLine(("moltra: " + error).c_str());
+    pc::Host() = pc::HostHooks{};
+    return 1;
+  }
+  if (clip) {
+    pc::Host().program_end = [](int exit_code) {
+      std::string error;
+      if (FinishWebClip(&error)) return exit_code;
+      JsConsoleLine(("moltra: " + error).c_str());
+      return exit_code == 0 ? 1 : exit_code;
+    };
+  }
   ResetJournal();
   JournalScriptedKeys(options.keys);  // and schedules them
   StartWallClock();
@@ -440,6 +456,7 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   seek_options.learn_run = !web.fast;
   seek_options.start = options.start;
   seek_options.end = options.end;
+  seek_options.span = SetWebClipSpan;
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, PageSeekHooks());
   TellState();
   const int exit_code = RunSeekable();

@@ -506,7 +506,13 @@
   $('fwd').addEventListener('click', () => player(PLAYER.forward));
   $('prev').addEventListener('click', () => player(PLAYER.previousScene));
   $('next').addEventListener('click', () => player(PLAYER.nextScene));
+  let skipClick = false;  // a drag on the timeline (share.js) is no click
+  page.suppressNextClick = () => { skipClick = true; };
   $('timeline').addEventListener('click', (e) => {
+    if (skipClick) {
+      skipClick = false;
+      return;
+    }
     const r = $('timeline').getBoundingClientRect();
     if (showLength()) seekTo(showLength() * (e.clientX - r.left) / r.width);
   });
@@ -549,6 +555,10 @@
     return u.toString().replace(/pause=(&|$)/, 'pause$1');
   }
   page.momentLink = momentLink;
+  // What share.js reads: the scenes, the show's length, times as the clock writes them.
+  page.timeline = () => timeline;
+  page.length = showLength;
+  page.formatTime = formatTime;
   $('link').addEventListener('click', async () => {
     const link = momentLink();
     try {
@@ -703,6 +713,8 @@
     if (!r.ok) throw new Error(`${name}: ${r.status} ${r.statusText}`);
     return new Uint8Array(await r.arrayBuffer());
   }
+  page.instantiateWasm = instantiateWasm;  // share.js's second module, for clips
+  page.fetchBytes = fetchBytes;
 
   async function load() {
     if (location.protocol === 'file:') {
