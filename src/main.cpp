@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   if (!options.record_path.empty() &&
       !recorder::StartRecorder(
           {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,
-           [] { return RunKnown() ? RunEnd() : pc::kNever; }},
+           [] { return RunKnown() ? RunEnd() : pc::kNever; }, [](pc::MachineNs t) { return SceneAt(t); }},
           &error)) {
     std::cerr << "moltra: " << error << '\n';
     recorder::FinishSheet(&error);  // nothing taken: its partial file goes

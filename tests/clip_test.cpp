@@ -215,6 +215,26 @@ TEST(ClipFiles, SizesAreWholeEnlargementsOfThePicture) {
   }
 }
 
+// A clip larger than a chat takes is said before it starts, with what it is expected
+// to weigh; 10 s of the heaviest scene at the default size is not.
+TEST(ClipFiles, OneThatWouldNotFitInTenMegabytesSaysSoFirst) {
+  test::DataDir dir;
+  const test::ProcessResult big = test::RunMoltra(dir.path, kFixedRun + " --start mirror --end +30 --record big.gif");
+  ASSERT_EQ(big.exit_code, 0) << big.err;
+  const size_t said = big.err.find("big.gif: about ");
+  ASSERT_NE(said, std::string::npos) << big.err;
+  EXPECT_NE(big.err.find("MB expected for 30.0 s at 320x200, more than the 10 MB"), std::string::npos) << big.err;
+  EXPECT_LT(said, big.err.find("recorded big.gif"));
+  const int64_t bytes = static_cast<int64_t>(test::ReadFile(dir.File("big.gif")).size());
+  const int64_t expected = std::stoll(big.err.substr(said + 15)) * 1000000;
+  EXPECT_LT(std::abs(bytes - expected), bytes / 4) << bytes;
+  for (const char* name : {"ten.gif", "ten.webp"}) {
+    const test::ProcessResult ten = test::RunMoltra(dir.path, kFixedRun + " --start mirror --end +10 --record " + name);
+    EXPECT_EQ(ten.err.find("MB expected"), std::string::npos) << ten.err;
+    EXPECT_LT(test::ReadFile(dir.File(name)).size(), 10000000u);
+  }
+}
+
 // A run that fails before the show leaves a clip of the same name as it was.
 TEST(ClipFiles, ARunThatFailsBeforeTheShowLeavesAnOldClip) {
   test::DataDir dir;

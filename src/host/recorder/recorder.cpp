@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/recorder/audio_track.h"
+#include "host/recorder/clip_size.h"
 #include "host/recorder/clip_writer.h"
 #include "host/recorder/container.h"
 #include "host/shared/output_file.h"
@@ -52,6 +53,9 @@ struct RecorderState {
   bool clip = false;
   ClipWriter clip_writer;
   std::vector<uint32_t> last_shown;  // the picture the clip shows now
+  VideoSize clip_size;
+  std::function<std::string(pc::MachineNs)> scene_at;
+  bool weighed = false;  // the clip's expected size was looked at
   Output out;
   VideoTrack video;
   AudioTrack audio;
@@ -108,8 +112,24 @@ pc::MachineNs SpanRecorded() {
   return end == pc::kNever ? pc::kNever : end - rec->span_start;
 }
 
+// Once the span is known, before the clip's first frame is made: a clip larger than
+// a chat takes is said, with what it is expected to weigh.
+void WeighClip() {
+  const pc::MachineNs end = std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever);
+  if (rec->weighed || end == pc::kNever || !rec->scene_at) return;
+  rec->weighed = true;
+  const int64_t bytes = ExpectedClipBytes(rec->container, rec->clip_size, rec->span_start, end, rec->scene_at);
+  if (bytes <= kShareableClipBytes) return;
+  std::fprintf(stderr,
+               "moltra: %s: about %.0f MB expected for %.1f s at %s, more than the %.0f MB chats and forums take; "
+               "a shorter span or a smaller --size makes less\n",
+               rec->file.target.c_str(), bytes / 1e6, (end - rec->span_start) / 1e9, SizeText(rec->clip_size).c_str(),
+               kShareableClipBytes / 1e6);
+}
+
 // A clip takes a frame only when the picture changed: it lasts until the next.
 void ClipFrame(pc::MachineNs now) {
+  WeighClip();
   std::vector<uint8_t> indices(pc::kScanWidth * pc::kScanLines), palette(768);
   pc::ScanOutIndexed(indices.data(), palette.data());
   if (!PictureChanged(indices.data(), palette.data(), &rec->last_shown)) return;
@@ -194,7 +214,10 @@ void Abandon() {
 }
 
 bool Open(Container container, const std::string& path, FrameRate rate, VideoSize size, std::string* error) {
-  if (IsClip(container)) return OpenClipWriter(container, rec->file.fd, size, &rec->clip_writer, error);
+  if (IsClip(container)) {
+    rec->clip_size = size;
+    return OpenClipWriter(container, rec->file.fd, size, &rec->clip_writer, error);
+  }
   return CreateOutput(container, path, &rec->out, error) &&
          OpenVideoTrack(&rec->out, container, rate, size, &rec->video, error) &&
          OpenAudioTrack(&rec->out, container, &rec->audio, error) &&
@@ -256,6 +279,7 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
   }
   StartProgress(&rec->progress, settings.path);
   rec->run_end = settings.run_end;
+  rec->scene_at = settings.scene_at;
   HookHost();
   if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
   OnDisplayFrame();  // the display frame on the screen now: at power-on, frame 0

@@ -22,6 +22,8 @@ struct RecordSettings {
   pc::MachineNs start = 0;
   // When the run ends, once known (pc::kNever before): the progress line's total.
   std::function<pc::MachineNs()> run_end;
+  // The scene at a time, once known: what a clip is expected to weigh.
+  std::function<std::string(pc::MachineNs)> scene_at;
 };
 
 // Opens the file and its encoders, and hooks into the host's display frames and
