@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <iostream>
 
 #include "control/program.h"
@@ -145,10 +146,20 @@ int main(int argc, char** argv) {
     recorder::SetRecordSpan(start, end);
     recorder::SetSheetSpan(start, end == pc::kNever ? RunEnd() : end);
   };
-  seek_options.checked = OpenTrace;
+  seek_options.checked = [] {
+    PlaceSceneScreenshots([](const std::string& scene) {
+      for (const SceneStart& s : SceneStarts()) {
+        if (s.name == scene) return FrameStartAtOrAfter(s.at);
+      }
+      return pc::kNever;
+    });
+    OpenTrace();
+  };
   // The window is a player: it learns the run for its line and its scene keys; a
   // recording learns it for its progress line's total.
-  seek_options.learn_run = windowed || !options.record_path.empty() || !options.sheet_path.empty();
+  const bool scene_shots = std::any_of(options.screenshots.begin(), options.screenshots.end(),
+                                       [](const Screenshot& s) { return !s.scene.empty(); });
+  seek_options.learn_run = windowed || !options.record_path.empty() || !options.sheet_path.empty() || scene_shots;
   StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options,
                windowed ? SdlSeekHooks() : SeekHostHooks{});
   int exit_code = RunSeekable();

@@ -235,6 +235,30 @@ TEST(ClipFiles, OneThatWouldNotFitInTenMegabytesSaysSoFirst) {
   }
 }
 
+// --screenshot SCENE=FILE: the scene's first display frame, as --start takes it; a
+// scene the run does not have is said, and the run ends with 1.
+TEST(SceneScreenshots, AreTheFirstFrameAfterTheSceneBegins) {
+  test::DataDir dir;
+  const test::ProcessResult named = test::RunMoltra(
+      dir.path, kFixedRun + " --trace t.json --screenshot zoom=zoom.png --screenshot credits=credits.png --end credits");
+  ASSERT_EQ(named.exit_code, 0) << named.err;
+  std::string shots;
+  for (const test::TraceEvent& e : test::ReadTrace(dir.File("t.json"))) {
+    if (e.kind != "scene" || e.phase != "begin" || (e.name != "RunZoom" && e.name != "RunCredits")) continue;
+    const pc::MachineNs begin = static_cast<pc::MachineNs>(e.t * 1e6 + 0.5) * 1000;
+    int64_t n = pc::RetracesBy(begin);
+    if (FrameStart(n) < begin) ++n;
+    shots += " --screenshot " + MachineSeconds(FrameStart(n)) + "=" + e.name + ".png";
+  }
+  ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + shots + " --end credits").exit_code, 0);
+  EXPECT_EQ(test::ReadFile(dir.File("zoom.png")), test::ReadFile(dir.File("RunZoom.png")));
+  EXPECT_EQ(test::ReadFile(dir.File("credits.png")), test::ReadFile(dir.File("RunCredits.png")));
+  const test::ProcessResult unknown = test::RunMoltra(dir.path, kFixedRun + " --screenshot nosuch=n.png --end 5");
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_NE(unknown.err.find("--screenshot nosuch=n.png: no scene 'nosuch' in this run"), std::string::npos)
+      << unknown.err;
+}
+
 // A run that fails before the show leaves a clip of the same name as it was.
 TEST(ClipFiles, ARunThatFailsBeforeTheShowLeavesAnOldClip) {
   test::DataDir dir;

@@ -98,11 +98,12 @@ bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
   size_t eq = v.find('=');
   Screenshot shot;
   When when;
-  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseWhen(v.substr(0, eq), &when) || !when.at) {
-    *error = "--screenshot: '" + v + "' is not TIME=FILE.png (100=a.png, m100.19=a.png)";
+  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseWhen(v.substr(0, eq), &when) || when.after) {
+    *error = "--screenshot: '" + v + "' is not TIME=FILE.png or SCENE=FILE.png (100=a.png, m100.19=a.png, voxel=a.png)";
     return false;
   }
-  shot.at_ns = *when.at;
+  shot.at_ns = when.at.value_or(0);
+  shot.scene = when.scene;
   shot.machine = when.machine;
   shot.when = when.text;
   shot.path = v.substr(eq + 1);
@@ -239,9 +240,9 @@ const std::array kOptions = {
               .set_text = [](Options* o, const std::string& v, std::string* e) {
                 return SetWhen("--end", &o->end, v, e);
               }},
-    OptionRow{.name = "--screenshot", .value = "T=FILE.png", .help = "the picture at time T as a 320x200 PNG",
+    OptionRow{.name = "--screenshot", .value = "T=FILE.png", .help = "the picture at time T (or a scene's start) as a PNG",
               .more = "Video memory and the colours at T, an indexed PNG; repeatable. T is a time (see "
-                      "Times), not a scene.",
+                      "Times), or a scene: its first display frame, as for --start.",
               .set_text = SetScreenshot},
     OptionRow{.name = "--record", .value = "FILE", .help = "to FILE.mp4 or .mkv; a clip: .gif, .webp, .apng",
               .more = kRecordMore, .set_text = SetRecord},

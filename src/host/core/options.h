@@ -20,6 +20,7 @@ struct ScriptedKey {
 struct Screenshot {
   pc::MachineNs at_ns;   // show time, or with machine machine time
   bool machine = false;
+  std::string scene;     // or the first display frame of a scene, once the run knows it
   std::string when;      // as written
   std::string path;
 };
