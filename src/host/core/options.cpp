@@ -180,7 +180,8 @@ const std::string kRecordMore =
     "A clip to share a moment, .gif, .webp (lossless) or .apng: every frame the picture changed, each as "
     "long as it was shown, looping, no sound; a GIF " + SizeText(kDefaultGifSize) + ", the others " +
     SizeText(kDefaultClipSize) + " unless told.";
-const std::string kSizeHelp = "with --record: the video's size (.mp4: " + SizeText(kDefaultMp4Size) + ")";
+const std::string kSizeHelp = "size: .mp4 " + SizeText(kDefaultMp4Size) + ", clips " + SizeText(kDefaultClipSize) +
+                              " (GIF " + SizeText(kDefaultGifSize) + ")";
 const std::string kClipSizeMore = " A clip's is " + SizeText(kClipPicture) + " times whole numbers across and "
                                   "down, 1 to " + std::to_string(kMaxClipFactor) + ": " +
                                   SizeText(kDefaultClipSize) + " (a GIF " + SizeText(kDefaultGifSize) +
