@@ -3,6 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+PORT ?= 8080
 ARGS ?=
 
 # Quiet: no folder messages from the makes CMake runs, no configure chatter, no
@@ -27,7 +28,8 @@ help:
 	@echo "make bench        times the program (scripts/bench)"
 	@echo "make install      installs into PREFIX (default /usr/local): PREFIX=DIR for another folder"
 	@echo "make uninstall    removes what make install installed (listed in $(BUILD)/installed-files.txt)"
-	@echo "make web          builds the page (WebAssembly) in build-web/; make serve serves it"
+	@echo "make web          builds the page (WebAssembly): build-web/site/ holds what a web server serves"
+	@echo "make serve        serves build-web/site/ on http://127.0.0.1:PORT/ (PORT=8080 unless told)"
 	@echo "make deps         installs the Debian packages the build needs (scripts/install-deps)"
 	@echo "make test-deps    and those the tests and benchmarks need (scripts/install-deps --test)"
 	@echo "make clean        removes the build folders"
@@ -82,7 +84,7 @@ web: build
 	@scripts/build-web build-web $(BUILD)
 
 serve: web
-	@node scripts/serve-web.js build-web
+	@node scripts/serve-web.js build-web/site --port $(PORT)
 
 bench: test-deps build
 	@$(call BUILD_QUIETLY,$(BUILD),--target moltra_bench)

@@ -9,11 +9,8 @@
 #include <chrono>
 
 #include "control/program.h"
-#include "host/core/journal.h"
-#include "host/core/seek.h"
+#include "host/core/run.h"
 #include "pc/dos_exit.h"
-#include "pc/host.h"
-#include "pc/machine.h"
 
 namespace {
 
@@ -32,42 +29,37 @@ double TimeSeek(pc::MachineNs from, pc::MachineNs to) {
   run = SeekRun{};
   run.from = from;
   run.to = to;
-  pc::MachineConfig config;
-  config.random_seed = 1;
-  config.time_of_day_s = 12 * 3600;
-  pc::PowerOn(config);
+  RunDescription description;
+  description.options.seed = 1;
+  description.options.time_of_day_s = 12 * 3600;
+  description.config = MachineConfigFor(description.options, "");
+  description.start = [](const Options&, HostParts* parts) -> std::optional<int> {
+    parts->hooks.pacing.poll = [] {
+      if (!run.asked && pc::Now() >= run.from) {
+        run.asked = true;
+        run.asked_at = run.last_pump = Clock::now();
+        SeekTo(run.to);
+      }
+    };
+    // The host's input is taken this often while the seek runs.
+    parts->around.pump = [] {
+      const Clock::time_point now = Clock::now();
+      run.longest_without_pump_s =
+          std::max(run.longest_without_pump_s, std::chrono::duration<double>(now - run.last_pump).count());
+      run.last_pump = now;
+    };
+    parts->around.landed = [] {
+      if (!run.asked || run.landed) return;
+      run.landed = true;
+      run.landed_at = Clock::now();
+      run.longest_without_pump_s =
+          std::max(run.longest_without_pump_s, std::chrono::duration<double>(run.landed_at - run.last_pump).count());
+      pc::DosTerminate(0);
+    };
+    return std::nullopt;
+  };
+  RunShow(description);
   show::ResetProgram();
-  pc::HostHooks& host = pc::Host();
-  host = pc::HostHooks{};
-  host.poll = [] {
-    if (!run.asked && pc::Now() >= run.from) {
-      run.asked = true;
-      run.asked_at = run.last_pump = Clock::now();
-      SeekTo(run.to);
-    }
-  };
-  ResetJournal();
-  SeekHostHooks hooks;
-  // The host's input is taken this often while the seek runs.
-  hooks.pump = [] {
-    const Clock::time_point now = Clock::now();
-    run.longest_without_pump_s =
-        std::max(run.longest_without_pump_s, std::chrono::duration<double>(now - run.last_pump).count());
-    run.last_pump = now;
-  };
-  hooks.landed = [] {
-    if (!run.asked || run.landed) return;
-    run.landed = true;
-    run.landed_at = Clock::now();
-    run.longest_without_pump_s =
-        std::max(run.longest_without_pump_s, std::chrono::duration<double>(run.landed_at - run.last_pump).count());
-    pc::DosTerminate(0);
-  };
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, SeekOptions{}, hooks);
-  RunSeekable();
-  EndSeeking();
-  show::ResetProgram();
-  pc::Host() = pc::HostHooks{};
   return run.landed ? std::chrono::duration<double>(run.landed_at - run.asked_at).count() : 0;
 }
 

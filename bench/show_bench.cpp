@@ -45,7 +45,7 @@ ShowRun RunShow() {
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   static const std::regex scene("\"event\":\"scene\",\"name\":\"(\\w+)\",\"phase\":\"(\\w+)\"");
-  host.trace = [&run](std::string_view json) {
+  host.trace.line = [&run](std::string_view json) {
     std::string line(json);
     std::smatch m;
     if (line.find("\"event\":\"sync\"") != std::string::npos) {

@@ -83,11 +83,11 @@ void PowerOnFresh(double limit_s) {
   machine_time_limit = static_cast<pc::MachineNs>(limit_s * 1e9);
   // FUZZ_CONSOLE=1 shows the console's lines, to see how a kept input ends.
   if (std::getenv("FUZZ_CONSOLE")) {
-    pc::Host().console_line = [](std::string_view line) {
+    pc::Host().text.console_line = [](std::string_view line) {
       std::fprintf(stderr, "console: %.*s\n", static_cast<int>(line.size()), line.data());
     };
   }
-  pc::Host().poll = [] {
+  pc::Host().pacing.poll = [] {
     if (pc::Now() > machine_time_limit && !pc::DosTerminating()) Finding("the run outlasts its machine time");
   };
 }

@@ -31,10 +31,10 @@ Bench::Bench(const pc::MachineConfig& config) {
   show::show_state = show::ShowState{};
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
-  host.console_clear = [this] { console.push_back("<clear>"); };
-  host.console_line = [this](std::string_view line) { console.emplace_back(line); };
-  host.trace = [this](std::string_view json) { trace.emplace_back(json); };
-  host.display_frame = [this] { ++retraces; };
+  host.text.console_clear = [this] { console.push_back("<clear>"); };
+  host.text.console_line = [this](std::string_view line) { console.emplace_back(line); };
+  host.trace.line = [this](std::string_view json) { trace.emplace_back(json); };
+  host.display.frame = [this] { ++retraces; };
 }
 
 Bench::~Bench() {

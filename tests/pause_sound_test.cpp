@@ -36,22 +36,22 @@ TEST(PauseSound, FadesOutAndInWithEverySamplePlayedOnce) {
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
   pc::Host() = pc::HostHooks{};
-  StartSdlAudio(100);
+  StartSdlAudio(100, &pc::Host().sound);
   pc::HostHooks& host = pc::Host();
-  const std::vector<std::string> outputs = host.audio_outputs();
+  const std::vector<std::string> outputs = host.sound.outputs();
   if (outputs.empty()) {
     EndSdlAudio();
     GTEST_SKIP() << "SDL has no disk audio driver";
   }
-  ASSERT_TRUE(host.audio_open(0, pc::AudioFormat{kRate, 2, 16}));
+  ASSERT_TRUE(host.sound.open(0, pc::AudioFormat{kRate, 2, 16}));
   // The device takes nothing while locked: what it has not played is what was queued.
   const SDL_AudioDeviceID device = 2;  // the first output device SDL opens
   SDL_LockAudioDevice(device);
   // As much as the queue holds in the steady state (the lead less the device's buffer).
-  const int queued_frames = static_cast<int>((host.audio_lead() - 10000000) * kRate / 1000000000);
+  const int queued_frames = static_cast<int>((host.sound.lead() - 10000000) * kRate / 1000000000);
   const int before = queued_frames, after = 3 * kRate / 10;
   std::vector<int16_t> first = Ramp(0, before);
-  host.audio_write(first.data(), first.size() * 2);
+  host.sound.write(first.data(), first.size() * 2);
   HoldSdlAudio();
   ResumeSdlAudio();
   SDL_UnlockAudioDevice(device);
@@ -64,11 +64,11 @@ TEST(PauseSound, FadesOutAndInWithEverySamplePlayedOnce) {
       SDL_Delay(1);
     }
     std::vector<int16_t> chunk = Ramp(at, std::min(kChunk, before + after - at));
-    host.audio_write(chunk.data(), chunk.size() * 2);
+    host.sound.write(chunk.data(), chunk.size() * 2);
   }
   for (int i = 0; i < 5000 && SDL_GetQueuedAudioSize(device) > 0; ++i) SDL_Delay(1);
   EXPECT_EQ(SDL_GetQueuedAudioSize(device), 0u);
-  host.audio_close();
+  host.sound.close();
   EndSdlAudio();
   unsetenv("SDL_AUDIODRIVER");
 

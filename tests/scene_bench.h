@@ -24,7 +24,7 @@ class SceneTest : public StartedShow {
   };
 
   void SetUp() override {
-    pc::Host().trace = [this](std::string_view json) {
+    pc::Host().trace.line = [this](std::string_view json) {
       events_.push_back(Event{std::string(json), pc::Now(), bench_.retraces});
     };
     StartedShow::SetUp();

@@ -38,7 +38,7 @@ struct PresentRecorder {
   std::function<void()> on_sync;
 
   explicit PresentRecorder(Bench& bench) {
-    pc::Host().trace = [this, &bench](std::string_view json) {
+    pc::Host().trace.line = [this, &bench](std::string_view json) {
       bench.trace.emplace_back(json);
       if (json.find("\"event\":\"present\"") != std::string_view::npos) {
         const auto& memory = pc::Vga().memory;

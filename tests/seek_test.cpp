@@ -88,16 +88,16 @@ Outcome RunScript(const Script& script) {
   show::ResetProgram();
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
-  host.trace = [](std::string_view json) { outcome->trace.emplace_back(json); };
-  host.console_line = [](std::string_view line) { outcome->console.emplace_back(line); };
-  host.program_ending = [](int) { outcome->ended_at = pc::Now(); };
+  host.trace.line = [](std::string_view json) { outcome->trace.emplace_back(json); };
+  host.text.console_line = [](std::string_view line) { outcome->console.emplace_back(line); };
+  host.end.ending = [](int) { outcome->ended_at = pc::Now(); };
   static Script s;
   s = script;
   static bool seek_done, captured;
   static size_t next_key;
   seek_done = captured = false;
   next_key = 0;
-  host.poll = [] {
+  host.pacing.poll = [] {
     if (!seek_done && s.seek_at >= 0 && pc::Now() >= s.seek_at) {
       seek_done = true;
       SeekTo(s.seek_to);
@@ -109,25 +109,25 @@ Outcome RunScript(const Script& script) {
     }
   };
   if (!script.terminal.empty()) {
-    host.has_terminal = [] { return true; };
-    host.terminal_begin = [] {};
-    host.terminal_end = [] {};
-    host.terminal_show = [](const uint16_t*, int, int) { ++outcome->screens_shown; };
-    host.terminal_key = []() -> uint16_t {
+    host.text.has_terminal = [] { return true; };
+    host.text.terminal_begin = [] {};
+    host.text.terminal_end = [] {};
+    host.text.terminal_show = [](const uint16_t*, int, int) { ++outcome->screens_shown; };
+    host.text.terminal_key = []() -> uint16_t {
       if (next_key < s.terminal.size() && s.terminal[next_key].at <= pc::Now()) return s.terminal[next_key++].key;
       return 0;
     };
-    host.audio_outputs = [] { return std::vector<std::string>{"Test output"}; };
-    host.audio_open = [](int, const pc::AudioFormat&) {
+    host.sound.outputs = [] { return std::vector<std::string>{"Test output"}; };
+    host.sound.open = [](int, const pc::AudioFormat&) {
       ++outcome->opens;
       return true;
     };
-    host.audio_close = [] { ++outcome->closes; };
-    host.audio_write = [](const void*, size_t) {};
-    host.audio_lead = [] { return pc::MachineNs{50000000}; };
+    host.sound.close = [] { ++outcome->closes; };
+    host.sound.write = [](const void*, size_t) {};
+    host.sound.lead = [] { return pc::MachineNs{50000000}; };
   }
   if (script.preference) {
-    host.sound_preference = [](pc::SoundChoice* choice) {
+    host.sound.preference = [](pc::SoundChoice* choice) {
       *choice = *s.preference;
       return true;
     };
@@ -149,9 +149,7 @@ Outcome RunScript(const Script& script) {
     outcome->pumped_while_seeking = true;
     if (s.end_in_pump && pc::Now() > Seconds(5)) pc::DosTerminate(0);
   };
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks);
-  out.exit_code = RunSeekable();
-  EndSeeking();
+  out.exit_code = RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks, host);
   show::ResetProgram();
   pc::Host() = pc::HostHooks{};
   EXPECT_EQ(chdir("/"), 0);

@@ -60,23 +60,23 @@ class SetupScreens : public ::testing::Test {
   void SetUp() override {
     fake = FakeTerminal{};
     pc::HostHooks& host = pc::Host();
-    host.audio_outputs = [] { return outputs_; };
-    host.has_terminal = [] { return true; };
-    host.terminal_begin = [] {
+    host.sound.outputs = [] { return outputs_; };
+    host.text.has_terminal = [] { return true; };
+    host.text.terminal_begin = [] {
       ++fake.begins;
       fake.active = true;
     };
-    host.terminal_end = [] {
+    host.text.terminal_end = [] {
       ++fake.ends;
       fake.active = false;
     };
-    host.terminal_show = [](const uint16_t* cells, int columns, int rows) {
+    host.text.terminal_show = [](const uint16_t* cells, int columns, int rows) {
       ASSERT_EQ(columns, 80);
       ASSERT_EQ(rows, 25);
       EXPECT_TRUE(fake.active);
       fake.shown.emplace_back(cells, cells + columns * rows);
     };
-    host.terminal_key = []() -> uint16_t {
+    host.text.terminal_key = []() -> uint16_t {
       if (fake.next < fake.typed.size() && pc::Now() >= test::Seconds(fake.typed[fake.next].at_s)) {
         return fake.typed[fake.next++].key;
       }
@@ -192,7 +192,7 @@ TEST_F(SetupScreens, NoSoundNeedsNoRateOrMode) {
 }
 
 TEST_F(SetupScreens, WithoutATerminalTheyAreSkippedAsCancelled) {
-  pc::Host().has_terminal = [] { return false; };
+  pc::Host().text.has_terminal = [] { return false; };
   Type({kDown, kEnter});
   EXPECT_EQ(Configure(), 0);
   EXPECT_EQ(fake.begins, 0);
@@ -219,7 +219,7 @@ void EarlierExitProc() { ends_seen_by_earlier_exit_proc = fake.ends; }
 // the terminal back before the exit procedures hooked earlier run.
 TEST_F(SetupScreens, AnEndOfTheRunInTheScreensGivesTheTerminalBackFirst) {
   ends_seen_by_earlier_exit_proc = -1;
-  pc::Host().poll = [] {
+  pc::Host().pacing.poll = [] {
     if (pc::Now() >= test::Seconds(1.0) && !pc::DosTerminating()) pc::DosTerminate(130);
   };
   Type({kDown});

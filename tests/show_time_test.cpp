@@ -59,28 +59,28 @@ ShowRun RunShow(pc::MachineNs confirm) {
   show::ResetProgram();
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
-  host.trace = [](std::string_view json) { run->trace.emplace_back(json); };
-  host.scene = [](const char* name, bool begin) {
+  host.trace.line = [](std::string_view json) { run->trace.emplace_back(json); };
+  host.trace.scene = [](const char* name, bool begin) {
     if (begin) run->scenes[name] = ToShowTime(pc::Now());
   };
-  host.program_ending = [](int) { run->ended = ToShowTime(pc::Now()); };
-  host.has_terminal = [] { return true; };
-  host.terminal_begin = [] {};
-  host.terminal_end = [] {};
-  host.terminal_show = [](const uint16_t*, int, int) {};
-  host.terminal_key = []() -> uint16_t {
+  host.end.ending = [](int) { run->ended = ToShowTime(pc::Now()); };
+  host.text.has_terminal = [] { return true; };
+  host.text.terminal_begin = [] {};
+  host.text.terminal_end = [] {};
+  host.text.terminal_show = [](const uint16_t*, int, int) {};
+  host.text.terminal_key = []() -> uint16_t {
     if (enters == 3 || pc::Now() < confirm_at) return 0;
     ++enters;
     return kEnter;
   };
-  host.audio_outputs = [] { return std::vector<std::string>{"Test output"}; };
-  host.audio_open = [](int, const pc::AudioFormat&) { return true; };
-  host.audio_write = [](const void*, size_t) {};
-  host.next_event = []() -> pc::MachineNs {
+  host.sound.outputs = [] { return std::vector<std::string>{"Test output"}; };
+  host.sound.open = [](int, const pc::AudioFormat&) { return true; };
+  host.sound.write = [](const void*, size_t) {};
+  host.pacing.next_event = []() -> pc::MachineNs {
     if (!ShowBegun() || next_moment >= kMoments.size()) return pc::kNever;
     return ToMachineTime(kMoments[next_moment]);
   };
-  host.run_until = [](pc::MachineNs t) {
+  host.pacing.run_until = [](pc::MachineNs t) {
     while (ShowBegun() && next_moment < kMoments.size() && ToMachineTime(kMoments[next_moment]) <= t) {
       const pc::VgaState& vga = pc::Vga();
       std::vector<uint8_t> picture(vga.memory.begin(), vga.memory.begin() + 64000);
@@ -90,10 +90,10 @@ ShowRun RunShow(pc::MachineNs confirm) {
     }
   };
   ResetJournal();
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, SeekOptions{}, SeekHostHooks{});
-  EXPECT_EQ(RunSeekable(), 0);
+  EXPECT_EQ(RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, SeekOptions{}, SeekHostHooks{},
+                        host),
+            0);
   out.began = ShowBegan();
-  EndSeeking();
   show::ResetProgram();
   pc::Host() = pc::HostHooks{};
   EXPECT_EQ(chdir("/"), 0);

@@ -62,8 +62,8 @@ struct ConfigHome {
 kit::KitSettings Detected(const Options& options, std::vector<std::string> outputs) {
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
-  host.audio_outputs = [outputs] { return outputs; };
-  InstallSoundSettings(options);
+  host.sound.outputs = [outputs] { return outputs; };
+  InstallSoundSettings(options, &host.sound);
   kit::PlayerSetDefaults();
   return kit::Settings();
 }
@@ -74,7 +74,7 @@ TEST(SoundChoice, TheConfirmedChoiceIsWhereTheNextRunStarts) {
   Options options;
   kit::KitSettings first = Detected(options, {"Speakers", "Headphones"});
   EXPECT_EQ(first.card, 0);  // nothing remembered: the default output
-  pc::Host().sound_confirmed({"Headphones", {22050, 1, 8}});
+  pc::Host().sound.confirmed({"Headphones", {22050, 1, 8}});
 
   kit::KitSettings next = Detected(options, {"Speakers", "Headphones"});
   EXPECT_EQ(next.card, 1);
@@ -114,11 +114,11 @@ TEST(SoundChoice, ADamagedSettingsFileIsLeftAsItIsAndNamed) {
 
 TEST(SoundChoice, SoundNamesAnOutputTheHostHas) {
   pc::Host() = pc::HostHooks{};
-  pc::Host().audio_outputs = [] { return std::vector<std::string>{"Speakers"}; };
+  pc::Host().sound.outputs = [] { return std::vector<std::string>{"Speakers"}; };
   std::string error;
-  EXPECT_TRUE(CheckSoundOutput("Speakers", &error));
-  EXPECT_TRUE(CheckSoundOutput("none", &error));
-  EXPECT_FALSE(CheckSoundOutput("Headphones", &error));
+  EXPECT_TRUE(CheckSoundOutput("Speakers", pc::Host().sound, &error));
+  EXPECT_TRUE(CheckSoundOutput("none", pc::Host().sound, &error));
+  EXPECT_FALSE(CheckSoundOutput("Headphones", pc::Host().sound, &error));
   EXPECT_EQ(error, "--sound: no output named 'Headphones'; the outputs are:\n  Speakers\n  none");
   pc::Host() = pc::HostHooks{};
 }

@@ -54,7 +54,7 @@ class Title : public ::testing::Test {
     MeasureTextSlots(12);
     ClearFrame();
     pc::HostHooks& host = pc::Host();
-    host.trace = [this, keep = host.trace](std::string_view json) {
+    host.trace.line = [this, keep = host.trace.line](std::string_view json) {
       keep(json);
       if (json.find("\"event\":\"present\"") != std::string_view::npos) {
         const uint8_t* video = pc::Vga().memory.data();

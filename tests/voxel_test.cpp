@@ -151,7 +151,7 @@ TEST_F(Flight, SixPhasesOf451FramesAndTheCameraAtTheEndOfEach) {
     int x, z, height;
   };
   std::vector<Camera> after_frame;  // the camera when each frame's SyncFrame runs
-  pc::Host().trace = [&](std::string_view json) {
+  pc::Host().trace.line = [&](std::string_view json) {
     if (json.find("\"event\":\"sync\"") != std::string_view::npos) {
       after_frame.push_back({voxel.CameraX, voxel.CameraZ, voxel.CameraHeight});
     }
@@ -190,7 +190,7 @@ TEST_F(Flight, EveryDisplayFrameKeepsTheEdgesAndTheRowsOutsideTheStrip) {
   // 311..319 of the strip are never drawn.
   for (int i = 0; i < 35 * 320; ++i) pc::Vga().memory[i] = static_cast<uint8_t>(i % 251 + 1);
   int frames_seen = 0, bad = 0;
-  pc::Host().display_frame = [&] {
+  pc::Host().display.frame = [&] {
     const auto& video = pc::Vga().memory;
     ++frames_seen;
     for (int i = 0; i < 35 * 320; ++i) bad += video[i] != i % 251 + 1;
@@ -209,7 +209,7 @@ TEST_F(Flight, EveryDisplayFrameKeepsTheEdgesAndTheRowsOutsideTheStrip) {
 TEST_F(Flight, ThePaletteAndTheTallerRows) {
   std::vector<uint32_t> display;
   std::vector<uint8_t> video;
-  pc::Host().trace = [&](std::string_view json) {
+  pc::Host().trace.line = [&](std::string_view json) {
     // Part-way through phase 3, over the hills.
     if (json.find("\"event\":\"sync\"") != std::string_view::npos && voxel.CameraZ == 149) {
       display = test::DisplayFrame();

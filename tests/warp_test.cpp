@@ -91,7 +91,7 @@ TEST_F(WarpScene, TwoHundredFramesInItsOwnBlock) {
   std::vector<uint16_t> shifts;
   std::vector<int> phases;
   int blocks_during = 0;
-  pc::Host().trace = [&](std::string_view json) {
+  pc::Host().trace.line = [&](std::string_view json) {
     if (json.find("\"event\":\"sync\"") == std::string_view::npos) return;
     shifts.push_back(warp.TextureShift);
     phases.push_back(warp.WarpPhase);

@@ -50,7 +50,7 @@ pc::MachineNs SampleTime(int64_t s) {
 
 pc::MachineNs Lead() {
   pc::HostHooks& host = pc::Host();
-  return pb.to_device && host.audio_lead ? host.audio_lead() : 0;
+  return pb.to_device && host.sound.lead ? host.sound.lead() : 0;
 }
 
 // False when libxmp renders no frame: it fails one (an order list that names no
@@ -91,8 +91,8 @@ void Deliver(int64_t upto) {
   if (count <= 0) return;
   size_t bytes = static_cast<size_t>(count) * pb.bytes_per_frame;
   pc::HostHooks& host = pc::Host();
-  if (host.audio_rendered) host.audio_rendered(pb.pending.data(), bytes, pb.format, SampleTime(pb.delivered));
-  if (pb.to_device && host.audio_write) host.audio_write(pb.pending.data(), bytes);
+  if (host.sound.rendered) host.sound.rendered(pb.pending.data(), bytes, pb.format, SampleTime(pb.delivered));
+  if (pb.to_device && host.sound.write) host.sound.write(pb.pending.data(), bytes);
   pb.pending.erase(pb.pending.begin(), pb.pending.begin() + static_cast<ptrdiff_t>(bytes));
   pb.delivered += count;
 }

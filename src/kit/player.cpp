@@ -33,7 +33,7 @@ void CloseKit() {
   kit_state.module_loaded = false;
   if (kit_state.device_open) {
     pc::HostHooks& host = pc::Host();
-    if (host.audio_close) host.audio_close();
+    if (host.sound.close) host.sound.close();
     kit_state.device_open = false;
   }
 }
@@ -71,15 +71,15 @@ void PlayerSetDefaults() {
   Settings() = KitSettings{};
   pc::HostHooks& host = pc::Host();
   pc::SoundChoice preferred;
-  if (host.sound_preference && host.sound_preference(&preferred)) ApplySoundChoice(preferred);
+  if (host.sound.preference && host.sound.preference(&preferred)) ApplySoundChoice(preferred);
 }
 
 void PlayerInit() {
   KitSettings& s = Settings();
   pc::HostHooks& host = pc::Host();
-  if (!IsNoSound(s.card) && host.audio_open) {
+  if (!IsNoSound(s.card) && host.sound.open) {
     pc::AudioFormat format{s.mixing_rate_hz, OutputChannels(s.output_mode), OutputBits(s.output_mode)};
-    kit_state.device_open = host.audio_open(s.card, format);
+    kit_state.device_open = host.sound.open(s.card, format);
   }
   // An output that cannot be opened leaves the music running silently.
   if (!kit_state.device_open) s.card = static_cast<int>(SoundCards().size()) - 1;

@@ -14,7 +14,7 @@ KitSettings& Settings() {
 std::vector<std::string> SoundCards() {
   pc::HostHooks& host = pc::Host();
   std::vector<std::string> cards;
-  if (host.audio_outputs) cards = host.audio_outputs();
+  if (host.sound.outputs) cards = host.sound.outputs();
   cards.emplace_back("No Sound");
   return cards;
 }

@@ -108,13 +108,13 @@ void DrawMenu(const Menu& menu) {
   ShadeText(s, x + width, y + 1, 2, height, kShadow);
   ShadeText(s, x + 2, y + height, width, 1, kShadow);
 
-  pc::Host().terminal_show(s.cells.data(), kTextColumns, kTextRows);
+  pc::Host().text.terminal_show(s.cells.data(), kTextColumns, kTextRows);
 }
 
 uint16_t WaitForKey() {
   pc::HostHooks& host = pc::Host();
   for (;;) {
-    if (uint16_t key = host.terminal_key()) return key;
+    if (uint16_t key = host.text.terminal_key()) return key;
     pc::Idle();
   }
 }
@@ -185,13 +185,13 @@ void CloseScreens() {
   if (!setup.open) return;
   setup.open = false;
   pc::DosUnhookExit(CloseScreens);
-  pc::Host().terminal_end();
+  pc::Host().text.terminal_end();
 }
 
 bool TerminalUsable() {
   pc::HostHooks& host = pc::Host();
-  return host.has_terminal && host.terminal_begin && host.terminal_key && host.terminal_show &&
-         host.terminal_end && host.has_terminal();
+  return host.text.has_terminal && host.text.terminal_begin && host.text.terminal_key && host.text.terminal_show &&
+         host.text.terminal_end && host.text.has_terminal();
 }
 
 }  // namespace
@@ -203,11 +203,11 @@ int PlayerConfigure() {
   setup.open = true;
   // Any end of the run while the screens are up gives the terminal back first.
   pc::DosHookExit(CloseScreens);
-  pc::Host().terminal_begin();
+  pc::Host().text.terminal_begin();
   int confirmed = RunScreens();
   CloseScreens();
   pc::HostHooks& host = pc::Host();
-  if (confirmed && host.sound_confirmed) host.sound_confirmed(CurrentSoundChoice());
+  if (confirmed && host.sound.confirmed) host.sound.confirmed(CurrentSoundChoice());
   return confirmed;
 }
 

@@ -6,12 +6,12 @@ namespace pc {
 
 void ConsoleClear() {
   HostHooks& h = Host();
-  if (h.console_clear) h.console_clear();
+  if (h.text.console_clear) h.text.console_clear();
 }
 
 void ConsoleWriteLine(std::string_view line) {
   HostHooks& h = Host();
-  if (h.console_line) h.console_line(line);
+  if (h.text.console_line) h.text.console_line(line);
 }
 
 }  // namespace pc

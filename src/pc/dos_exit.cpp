@@ -54,7 +54,7 @@ void DosReportAtExit(int exit_code, std::string_view line) {
 void DosTerminate(int exit_code, std::string_view after_exit) {
   if (exit_state.terminating) throw ProgramEnd{exit_code};  // a second end while ending
   exit_state.terminating = true;
-  if (HostHooks& h = Host(); h.program_ending) h.program_ending(exit_code);
+  if (HostHooks& h = Host(); h.end.ending) h.end.ending(exit_code);
   AddAfterExitLine(after_exit);
   // Each procedure is taken off the chain before it runs, so none runs twice.
   while (exit_state.count > 0) {
@@ -64,10 +64,12 @@ void DosTerminate(int exit_code, std::string_view after_exit) {
   if (exit_state.reported_code >= 0) exit_code = exit_state.reported_code;
   for (int i = 0; i < exit_state.after_exit_count; ++i) ConsoleWriteLine(exit_state.after_exit[i]);
   CloseAllDosFiles();
-  if (Host().program_end) exit_code = Host().program_end(exit_code);
+  if (Host().end.finish) exit_code = Host().end.finish(exit_code);
   TraceExit(exit_code);
   throw ProgramEnd{exit_code};
 }
+
+void PowerOff() { throw ProgramEnd{kPoweredOff}; }
 
 int RunProgram(const std::function<void()>& entry) {
   try {

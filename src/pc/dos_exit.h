@@ -28,13 +28,19 @@ void DosReportAtExit(int exit_code, std::string_view line);
 
 bool DosTerminating();
 
+// Switches the machine off in the middle of the program: control unwinds to
+// RunProgram at once, no exit chain runs and nothing is traced, and RunProgram
+// returns kPoweredOff. The host powers the machine on again to run it anew.
+[[noreturn]] void PowerOff();
+constexpr int kPoweredOff = -1;
+
 // Runs the program entry to its end; returns the exit code it terminated with
 // (0 when it returned normally).
 int RunProgram(const std::function<void()>& entry);
 
 void ResetDosExit();
 
-// What DosTerminate throws; only RunProgram catches it.
+// What DosTerminate and PowerOff throw; only RunProgram catches it.
 struct ProgramEnd {
   int exit_code;
 };

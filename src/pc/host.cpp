@@ -5,20 +5,20 @@ namespace {
 
 MachineNs HostNextEvent() {
   HostHooks& h = Host();
-  return h.next_event ? h.next_event() : kNever;
+  return h.pacing.next_event ? h.pacing.next_event() : kNever;
 }
 
 // The host's slot is the last of the event table, so the poll comes after every
 // device's work at each event.
 void HostRunUntil(MachineNs t) {
   HostHooks& h = Host();
-  if (h.run_until) h.run_until(t);
-  if (h.poll) h.poll();
+  if (h.pacing.run_until) h.pacing.run_until(t);
+  if (h.pacing.poll) h.pacing.poll();
 }
 
 MachineNs HostPace(MachineNs target) {
   HostHooks& h = Host();
-  return h.pace ? h.pace(target) : target;
+  return h.pacing.pace ? h.pacing.pace(target) : target;
 }
 
 }  // namespace

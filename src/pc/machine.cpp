@@ -13,7 +13,10 @@
 
 namespace pc {
 
-void PowerOn(const MachineConfig& config) {
+void PowerOn(const MachineConfig& config) { PowerOn(config, HostHooks{}); }
+
+void PowerOn(const MachineConfig& config, const HostHooks& hooks) {
+  Host() = hooks;
   ResetMachineTime();
   ResetBiosTimer(config.time_of_day_s);
   ResetClock(config.time_of_day_s, config.random_seed);

@@ -16,6 +16,11 @@ struct MachineConfig {
   std::string dos_folder;                     // the host folder that is DOS's current directory; empty: the process's
 };
 
-void PowerOn(const MachineConfig& config);
+struct HostHooks;
+
+// Every part back to its power-on state, with the host's hooks (pc/host.h) given
+// for the run from here.
+void PowerOn(const MachineConfig& config, const HostHooks& hooks);
+void PowerOn(const MachineConfig& config);  // with no hooks: the test bench sets them after
 
 }  // namespace pc

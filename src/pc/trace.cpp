@@ -13,19 +13,19 @@ namespace {
 template <typename... Args>
 void Emit(const char* event, const char* rest_format, Args... args) {
   HostHooks& h = Host();
-  if (!h.trace) return;
+  if (!h.trace.line) return;
   char line[256];
   MachineNs t = Now();
   int n = std::snprintf(line, sizeof line, "{\"t\":%" PRId64 ".%06" PRId64 ",\"event\":\"%s\"", t / 1000000000,
                         t % 1000000000 / 1000, event);
   n += std::snprintf(line + n, sizeof line - n, rest_format, args...);
-  h.trace(std::string_view(line, static_cast<size_t>(n)));
+  h.trace.line(std::string_view(line, static_cast<size_t>(n)));
 }
 
 }  // namespace
 
 void TraceScene(const char* name, bool begin) {
-  if (HostHooks& h = Host(); h.scene) h.scene(name, begin);
+  if (HostHooks& h = Host(); h.trace.scene) h.trace.scene(name, begin);
   Emit("scene", ",\"name\":\"%s\",\"phase\":\"%s\"}", name, begin ? "begin" : "end");
 }
 void TracePresent() { Emit("present", "}"); }

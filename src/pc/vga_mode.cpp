@@ -80,7 +80,7 @@ void BiosSetVideoMode(uint8_t mode) {
     vga.dac = DefaultVgaPalette();
     ConsoleClear();  // the text screen starts empty
   }
-  if (const HostHooks& h = Host(); h.video_mode) h.video_mode(mode);
+  if (const HostHooks& h = Host(); h.display.video_mode) h.display.video_mode(mode);
 }
 
 }  // namespace pc

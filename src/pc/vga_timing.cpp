@@ -22,7 +22,7 @@ void RunRetraceUntil(MachineNs t) {
   while (vga.frames_scanned < due) {
     ++vga.frames_scanned;
     HostHooks& host = Host();
-    if (host.display_frame) host.display_frame();
+    if (host.display.frame) host.display.frame();
   }
 }
 

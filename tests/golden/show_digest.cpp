@@ -1,6 +1,7 @@
 #include "show_digest.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -49,15 +50,21 @@ struct Hash {
   }
 };
 
-// What the viewer sees of a display frame: the mode 13h picture, the DAC it is shown
-// through, the mask on its indices, the scan lines a row takes and the mode.
+// What the viewer sees of a display frame: the mode 13h picture, the DAC as the monitor
+// shows it (8 bits a component), the mask on the indices, the pixel row each of the 400
+// scan lines shows, and the mode.
 uint64_t FrameHash() {
   const pc::VgaState& vga = pc::Vga();
   Hash h;
   h.Add(vga.memory.data(), 64000);
-  h.Add(vga.dac.data(), vga.dac.size());
-  const uint8_t extra[] = {vga.pel_mask, vga.crtc[9], vga.mode};
-  h.Add(extra, sizeof extra);
+  std::array<uint8_t, 768> shown;
+  for (size_t i = 0; i < shown.size(); ++i) shown[i] = pc::Dac6To8(vga.dac[i]);
+  h.Add(shown.data(), shown.size());
+  std::array<uint16_t, pc::kScanLines> rows;
+  for (int line = 0; line < pc::kScanLines; ++line) rows[line] = static_cast<uint16_t>(pc::ScanLineRow(line));
+  h.Add(rows.data(), sizeof rows);
+  const uint8_t settings[] = {vga.pel_mask, vga.mode};
+  h.Add(settings, sizeof settings);
   return h.Final();
 }
 
@@ -252,21 +259,21 @@ ShowDigest DigestShow(uint32_t seed) {
   pc::HostHooks& host = pc::Host();
   host = pc::HostHooks{};
   ResetShowClock();
-  host.video_mode = NoteVideoMode;
+  host.display.video_mode = NoteVideoMode;
   OpenSpan("start", 0);
-  host.display_frame = [] {
+  host.display.frame = [] {
     const uint64_t frame = FrameHash();
     run->span_frames.Word(frame);
     ++run->show->spans.back().frames;
     run->show->frame_checks.push_back(static_cast<uint8_t>(frame));
   };
-  host.audio_rendered = [](const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs) {
+  host.sound.rendered = [](const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs) {
     run->show->rate_hz = format.rate_hz;
     run->show->bytes_per_sample_frame = format.channels * format.bits / 8;
     const auto* p = static_cast<const uint8_t*>(samples);
     run->samples.insert(run->samples.end(), p, p + bytes);
   };
-  host.scene = [](const char* name, bool begin) {
+  host.trace.scene = [](const char* name, bool begin) {
     OpenSpan(begin ? std::string(name) : "after " + std::string(name), pc::Now());
   };
   show.exit_code = pc::RunProgram(show::ProgramEntry);
@@ -281,7 +288,7 @@ ShowDigest DigestShow(uint32_t seed) {
 std::string TableText(const std::vector<ShowDigest>& shows) {
   std::ostringstream out;
   out << "# The whole show headless (--no-setup --seed S --time-of-day " << kTimeOfDay << "), span by span:\n"
-         "# its display frames (video memory, the DAC, the mask, the scan lines a row takes, the mode)\n"
+         "# its display frames (video memory, the DAC as shown, the mask, each scan line's row, the mode)\n"
          "# and the music's sample frames, each as one digest; the machine time (ns) the show began at.\n"
          "# Made by scripts/golden-digests.\n"
          "# seed span first_frame frames frame_digest first_sample samples sample_digest\n";

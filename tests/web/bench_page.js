@@ -58,19 +58,19 @@ const percentOfCore = (ticks, wallSeconds) => (100 * ticks / TICKS / wallSeconds
     await b.goto(`${server.url}index.html?seed=1&timeofday=12:00:00&autoplay&start=20`);
     await b.waitFor(`moltraPage.state === 'playing'`, 20000);
     await new Promise((r) => setTimeout(r, 2000));
-    const ticks0 = treeTicks(b.child.pid), frames0 = await b.eval('moltraPage.frames'), t0 = Date.now();
+    const ticks0 = treeTicks(b.pid), frames0 = await b.eval('moltraPage.frames'), t0 = Date.now();
     await new Promise((r) => setTimeout(r, seconds * 1000));
-    const ticks1 = treeTicks(b.child.pid), frames1 = await b.eval('moltraPage.frames'), t1 = Date.now();
+    const ticks1 = treeTicks(b.pid), frames1 = await b.eval('moltraPage.frames'), t1 = Date.now();
     const wall = (t1 - t0) / 1000;
     console.log(`real time at 960x720 from 20 s for ${wall.toFixed(1)} s: ${percentOfCore(ticks1 - ticks0, wall)}% ` +
                 `of one core over all Chromium's processes; ${((frames1 - frames0) / wall).toFixed(1)} frames drawn a second`);
 
-    await b.key('Space', ' ', 32);
+    await b.key('Space');
     await b.waitFor(`moltraPage.state === 'paused' && moltraPage.soundState() === 'suspended'`, 5000);
-    const paused0 = treeTicks(b.child.pid), p0 = Date.now();
+    const paused0 = treeTicks(b.pid), p0 = Date.now();
     await new Promise((r) => setTimeout(r, 15000));
     const pausedWall = (Date.now() - p0) / 1000;
-    console.log(`paused for ${pausedWall.toFixed(1)} s: ${percentOfCore(treeTicks(b.child.pid) - paused0, pausedWall)}% of one core`);
+    console.log(`paused for ${pausedWall.toFixed(1)} s: ${percentOfCore(treeTicks(b.pid) - paused0, pausedWall)}% of one core`);
   } finally {
     await b.close();
     server.close();

@@ -1,19 +1,26 @@
-// Debian's Chromium, headless, driven through the DevTools protocol over a pipe (no
-// WebSocket and no npm package needed), and the page's server, for the page's tests
-// and benchmarks.
+// Debian's Chromium and Firefox ESR, headless, driven by puppeteer-core (the npm lock at
+// the top of the tree: Chromium through the DevTools protocol, Firefox through WebDriver
+// BiDi), and the page's server, for the page's tests and benchmarks.
 'use strict';
 const {spawn} = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 
 const ROOT = path.resolve(__dirname, '..', '..');
+let puppeteer;
+try {
+  puppeteer = require(path.join(ROOT, 'node_modules', 'puppeteer-core'));
+} catch {
+  throw new Error('no puppeteer-core in node_modules (scripts/install-deps --web installs it from the npm lock)');
+}
 
-function chromiumPath() {
-  for (const p of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
-    if (p && fs.existsSync(p)) return p;
-  }
-  throw new Error('no Chromium (scripts/install-deps --web installs it)');
+const ENGINES = {
+  chromium: [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'],
+  firefox: [process.env.FIREFOX, '/usr/bin/firefox-esr', '/usr/bin/firefox'],
+};
+function browserPath(engine) {
+  for (const p of ENGINES[engine]) if (p && fs.existsSync(p)) return p;
+  return null;
 }
 
 // The page's server (scripts/serve-web.js) on a free port; resolves to its address.
@@ -31,103 +38,63 @@ function serve(dir, extra = []) {
   });
 }
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
 class Browser {
-  static async launch({width = 960, height = 720, args: extra = []} = {}) {
+  // engine: chromium or firefox; args: more of Chromium's switches.
+  static async launch({engine = 'chromium', width = 960, height = 720, args = []} = {}) {
+    const executablePath = browserPath(engine);
+    if (!executablePath) throw new Error(`no ${engine} (scripts/install-deps --web installs it)`);
     const b = new Browser();
-    b.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'moltra-chromium-'));
-    const args = ['--headless', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--disable-extensions', '--mute-audio', '--autoplay-policy=no-user-gesture-required',
-      `--user-data-dir=${b.profile}`, `--window-size=${width},${height}`, '--remote-debugging-pipe',
-      ...extra, 'about:blank'];
-    // Chromium's sandbox cannot run as root.
-    if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-    b.child = spawn(chromiumPath(), args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
-    b.child.stderr.on('data', () => {});
-    b.nextId = 1;
-    b.pending = new Map();
-    b.listeners = [];
-    let buffer = Buffer.alloc(0);
-    b.child.stdio[4].on('data', (d) => {
-      buffer = Buffer.concat([buffer, d]);
-      let end;
-      while ((end = buffer.indexOf(0)) >= 0) {
-        const msg = JSON.parse(buffer.subarray(0, end).toString());
-        buffer = buffer.subarray(end + 1);
-        if (msg.id && b.pending.has(msg.id)) {
-          const {resolve, reject} = b.pending.get(msg.id);
-          b.pending.delete(msg.id);
-          if (msg.error) reject(new Error(`${msg.error.message} ${msg.error.data || ''}`));
-          else resolve(msg.result);
-        } else if (msg.method) {
-          for (const l of b.listeners) l(msg);
-        }
-      }
-    });
-    b.exited = new Promise((resolve) => b.child.on('exit', resolve));
-    const {targetInfos} = await b.send('Target.getTargets');
-    const target = targetInfos.find((t) => t.type === 'page');
-    const {sessionId} = await b.send('Target.attachToTarget', {targetId: target.targetId, flatten: true});
-    b.session = sessionId;
+    b.engine = engine;
+    if (engine === 'chromium') {
+      const switches = ['--disable-gpu', '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', '--disable-extensions', '--mute-audio',
+        '--autoplay-policy=no-user-gesture-required', ...args];
+      // Chromium's sandbox cannot run as root.
+      if (process.getuid && process.getuid() === 0) switches.unshift('--no-sandbox');
+      b.browser = await puppeteer.launch({browser: 'chrome', executablePath, headless: true, pipe: true, args: switches,
+        defaultViewport: null, protocolTimeout: 120000});
+    } else {
+      b.browser = await puppeteer.launch({browser: 'firefox', executablePath, headless: true, defaultViewport: null,
+        protocolTimeout: 120000,
+        extraPrefsFirefox: {'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0,
+          'media.autoplay.block-webaudio': false, 'media.volume_scale': '0.0', 'media.cubeb.force_mock_context': true, 'dom.fullscreen.enabled': true}});
+    }
+    b.pid = b.browser.process() ? b.browser.process().pid : 0;
+    const pages = await b.browser.pages();
+    b.tab = pages[0] || await b.browser.newPage();
     b.problems = [];
-    b.listeners.push((msg) => {
-      if (msg.sessionId !== b.session) return;
-      if (msg.method === 'Runtime.consoleAPICalled' && (msg.params.type === 'error' || msg.params.type === 'assert')) {
-        b.problems.push('console: ' + msg.params.args.map((a) => a.value ?? a.description).join(' '));
-      } else if (msg.method === 'Runtime.exceptionThrown') {
-        const d = msg.params.exceptionDetails;
-        b.problems.push('exception: ' + (d.exception && d.exception.description || d.text));
-      } else if (msg.method === 'Log.entryAdded' && msg.params.entry.level === 'error') {
-        b.problems.push('log: ' + msg.params.entry.text + (msg.params.entry.url ? ' ' + msg.params.entry.url : ''));
-      }
+    b.tab.on('console', (m) => {
+      if (m.type() === 'error' || m.type() === 'assert') b.problems.push('console: ' + m.text());
     });
-    await b.page('Runtime.enable');
-    await b.page('Log.enable');
-    await b.page('Page.enable');
+    b.tab.on('pageerror', (e) => b.problems.push('exception: ' + (e.message || e)));
+    b.tab.on('response', (r) => {
+      if (r.status() >= 400) b.problems.push(`answer ${r.status()} for ${r.url()}`);
+    });
+    b.tab.on('requestfailed', (r) => {
+      const why = r.failure() ? r.failure().errorText : '';
+      if (!/abort/i.test(why)) b.problems.push(`request failed: ${r.url()} ${why}`);
+    });
     await b.resize(width, height);
     return b;
   }
 
-  send(method, params = {}, sessionId) {
-    const id = this.nextId++;
-    const msg = {id, method, params};
-    if (sessionId) msg.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, {resolve, reject});
-      this.child.stdio[3].write(JSON.stringify(msg) + '\0');
-    });
-  }
-
-  page(method, params = {}) {
-    return this.send(method, params, this.session);
-  }
-
-  async resize(width, height) {
-    await this.page('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: false});
+  // The viewport: CSS pixels, device pixels to a CSS pixel, a phone's (touch) or not.
+  async resize(width, height, {scale = 1, mobile = false} = {}) {
+    await this.tab.setViewport({width, height, deviceScaleFactor: scale, isMobile: mobile, hasTouch: mobile});
   }
 
   async goto(url) {
     this.problems = [];
-    const loaded = new Promise((resolve) => {
-      const l = (msg) => {
-        if (msg.sessionId === this.session && msg.method === 'Page.loadEventFired') {
-          this.listeners.splice(this.listeners.indexOf(l), 1);
-          resolve();
-        }
-      };
-      this.listeners.push(l);
-    });
-    await this.page('Page.navigate', {url});
-    await loaded;
+    await this.tab.goto(url, {waitUntil: 'load', timeout: 60000});
   }
 
   async eval(expression) {
-    const r = await this.page('Runtime.evaluate', {expression, awaitPromise: true, returnByValue: true});
-    if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
-    return r.result.value;
+    return this.tab.evaluate(expression);
   }
 
-  // Polls a page expression until it is true; fails after timeout_ms of wall time.
+  // Polls a page expression until it is true; fails after timeoutMs of wall time.
   async waitFor(expression, timeoutMs = 30000, what = expression) {
     const until = Date.now() + timeoutMs;
     for (;;) {
@@ -136,40 +103,48 @@ class Browser {
         const state = await this.eval('JSON.stringify({state: moltraPage.state, errors: moltraPage.errors, console: moltraPage.console, t: moltraPage.showTime})');
         throw new Error(`timed out waiting for ${what}; page: ${state}`);
       }
-      await new Promise((r) => setTimeout(r, 50));
+      await sleep(50);
     }
   }
 
-  // A key as the keyboard gives it: code (KeyboardEvent.code), key, and the Windows key code.
-  // Held for hold_ms, as a finger holds it.
-  async key(code, key, keyCode, holdMs = 120) {
-    const base = {code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode};
-    await this.page('Input.dispatchKeyEvent', {type: 'rawKeyDown', ...base});
-    await new Promise((r) => setTimeout(r, holdMs));
-    await this.page('Input.dispatchKeyEvent', {type: 'keyUp', ...base});
+  // A key as the keyboard gives it (KeyboardEvent.code, puppeteer's name for it), held
+  // for holdMs as a finger holds it; with Shift when asked.
+  async key(code, {holdMs = 120, shift = false} = {}) {
+    if (code === 'Space') code = ' ';  // the one key both protocols know by its character
+    if (shift) await this.tab.keyboard.down('Shift');
+    await this.tab.keyboard.down(code);
+    await sleep(holdMs);
+    await this.tab.keyboard.up(code);
+    if (shift) await this.tab.keyboard.up('Shift');
   }
 
-  // A tap on the element with this id, as a finger gives it (touch emulation on).
-  async tap(id) {
-    const [x, y] = await this.eval(`(() => { const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
+  // The middle of an element (a CSS selector), in the viewport's pixels.
+  async centre(selector) {
+    return this.eval(`(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
       return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
-    await this.page('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
-    await this.page('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  }
+  // A click of the mouse, as a person gives it.
+  async click(selector) {
+    const [x, y] = await this.centre(selector);
+    await this.tab.mouse.click(x, y);
+  }
+  // A tap, as a finger gives it (after resize with mobile).
+  async tap(selector) {
+    const [x, y] = await this.centre(selector);
+    await this.tab.touchscreen.tap(x, y);
   }
 
   async screenshot(file) {
-    const {data} = await this.page('Page.captureScreenshot', {format: 'png'});
-    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+    await this.tab.screenshot({path: file});
   }
 
   async close() {
     try {
-      await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 2000))]);
+      await Promise.race([this.browser.close(), sleep(5000)]);
     } catch { /* already gone */ }
-    await Promise.race([this.exited, new Promise((r) => setTimeout(r, 3000))]);
-    if (this.child.exitCode === null) this.child.kill('SIGKILL');
-    fs.rmSync(this.profile, {recursive: true, force: true});
+    const p = this.browser.process();
+    if (p && p.exitCode === null) p.kill('SIGKILL');
   }
 }
 
-module.exports = {Browser, serve, ROOT};
+module.exports = {Browser, serve, browserPath, sleep, ROOT};

@@ -64,19 +64,19 @@ int main(int argc, char** argv) {
   show::show_state = show::ShowState{};
 
   pc::HostHooks& host = pc::Host();
-  host.display_frame = [] {
+  host.display.frame = [] {
     pc::ScanOutFrame(digest.frame.data());
     digest.frames.Add(digest.frame.data(), digest.frame.size() * sizeof(uint32_t));
     ++digest.frame_count;
   };
-  host.audio_rendered = [](const void* samples, size_t bytes, const pc::AudioFormat&, pc::MachineNs) {
+  host.sound.rendered = [](const void* samples, size_t bytes, const pc::AudioFormat&, pc::MachineNs) {
     digest.audio.Add(samples, bytes);
     digest.audio_bytes += static_cast<int64_t>(bytes);
   };
   // The trace as the program writes it, with show time once the show has begun.
   ResetShowClock();
-  host.video_mode = NoteVideoMode;
-  host.trace = [](std::string_view raw) {
+  host.display.video_mode = NoteVideoMode;
+  host.trace.line = [](std::string_view raw) {
     const std::string json = WithShowTime(raw);
     digest.trace.Add(json.data(), json.size());
     digest.trace.Add("\n", 1);

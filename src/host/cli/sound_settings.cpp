@@ -30,6 +30,7 @@ constexpr off_t kMaxBytes = 4096;
 struct SoundSettingsState {
   std::string sound;  // --sound
   bool recording = false;
+  decltype(pc::SoundHooks::outputs) outputs;  // the host's
 };
 SoundSettingsState settings;
 
@@ -132,8 +133,7 @@ void Save(const pc::SoundChoice& choice) {
 }
 
 std::vector<std::string> HostOutputs() {
-  pc::HostHooks& host = pc::Host();
-  return host.audio_outputs ? host.audio_outputs() : std::vector<std::string>();
+  return settings.outputs ? settings.outputs() : std::vector<std::string>();
 }
 
 bool Preference(pc::SoundChoice* choice) {
@@ -144,7 +144,7 @@ bool Preference(pc::SoundChoice* choice) {
   }
   if (!remembered) return false;
   const std::vector<std::string> outputs = HostOutputs();
-  if (!choice->output.empty() && pc::Host().audio_outputs &&
+  if (!choice->output.empty() && settings.outputs &&
       std::find(outputs.begin(), outputs.end(), choice->output) == outputs.end()) {
     std::cerr << "moltra: the sound output '" << Printable(choice->output) << "' remembered in "
               << Printable(SoundSettingsPath())
@@ -164,16 +164,15 @@ std::string SoundSettingsPath() {
   return "";
 }
 
-void InstallSoundSettings(const Options& options) {
-  settings = SoundSettingsState{options.sound, !options.record_path.empty()};
-  pc::HostHooks& host = pc::Host();
-  host.sound_preference = Preference;
-  host.sound_confirmed = Save;
+void InstallSoundSettings(const Options& options, pc::SoundHooks* sound) {
+  settings = SoundSettingsState{options.sound, !options.record_path.empty(), sound->outputs};
+  sound->preference = Preference;
+  sound->confirmed = Save;
 }
 
-bool CheckSoundOutput(const std::string& name, std::string* error) {
+bool CheckSoundOutput(const std::string& name, const pc::SoundHooks& sound, std::string* error) {
   if (name.empty() || name == kNoSound) return true;
-  const std::vector<std::string> outputs = HostOutputs();
+  const std::vector<std::string> outputs = sound.outputs ? sound.outputs() : std::vector<std::string>();
   if (std::find(outputs.begin(), outputs.end(), name) != outputs.end()) return true;
   *error = "--sound: no output named '" + name + "'; the outputs are:";
   for (const std::string& output : outputs) *error += "\n  " + output;

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "host/core/options.h"
+#include "pc/host.h"
 
 // The file's path; empty when neither XDG_CONFIG_HOME nor HOME is set.
 std::string SoundSettingsPath();
 
-// Sets the host's sound_preference and sound_confirmed hooks.
-void InstallSoundSettings(const Options& options);
+// Sets the preference and confirmed hooks of the sound section, whose outputs
+// (the host's, set before) it checks a remembered output against.
+void InstallSoundSettings(const Options& options, pc::SoundHooks* sound);
 
-// --sound NAME against the outputs the host has; false with a message naming them.
-bool CheckSoundOutput(const std::string& name, std::string* error);
+// --sound NAME against the outputs the sound section has; false with a message naming them.
+bool CheckSoundOutput(const std::string& name, const pc::SoundHooks& sound, std::string* error);

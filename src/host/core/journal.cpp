@@ -29,12 +29,16 @@ void ResetJournal() { journal = JournalState{}; }
 
 void JournalScriptedKeys(const std::vector<ScriptedKey>& keys) {
   journal.scripted = keys;
-  for (const ScriptedKey& key : keys) pc::KeyboardScheduleKey(key.at_ns, key.hold_ns, key.code);
 }
 
 void SendHostKeyByte(pc::MachineNs t, uint8_t byte) {
   journal.host_bytes.push_back(TimedKey{std::max(t, pc::Now()), byte});
   pc::KeyboardSchedule(t, byte);
+}
+
+void SendHostKey(pc::MachineNs t, uint16_t make_code, bool release) {
+  if (make_code > 0xFF) SendHostKeyByte(t, 0xE0);
+  SendHostKeyByte(t, static_cast<uint8_t>((make_code & 0xFF) | (release ? 0x80 : 0)));
 }
 
 void ScheduleJournaledKeys(pc::MachineNs before) {

@@ -18,11 +18,15 @@ struct ScriptedKey;
 // A fresh journal for a new run.
 void ResetJournal();
 
-// --keys: part of the run's definition, scheduled at every power-on.
+// --keys: part of the run's definition, scheduled at every power-on
+// (ScheduleJournaledKeys).
 void JournalScriptedKeys(const std::vector<ScriptedKey>& keys);
 // A key byte from the host's keyboard (a window's keys): scheduled at the
 // keyboard controller for t and kept.
 void SendHostKeyByte(pc::MachineNs t, uint8_t byte);
+// A key of the host's keyboard (PC set-1 make code, 0xE0xx for extended keys)
+// pressed or released: its bytes, as SendHostKeyByte.
+void SendHostKey(pc::MachineNs t, uint16_t make_code, bool release);
 // After a power-on: schedules the scripted keys and the host's key bytes that
 // came before `before`; later ones belonged to a future that the seek left, and
 // are forgotten.

@@ -4,6 +4,7 @@
 
 #include "host/core/seek.h"
 #include "host/core/show_clock.h"
+#include "host/core/wall_clock.h"
 #include "host/core/when.h"
 #include "pc/dos_exit.h"
 
@@ -123,3 +124,5 @@ void FlashPlayerLine(const std::string& message, pc::MachineNs wall) {
 }
 
 bool PlayerLineFresh(pc::MachineNs wall) { return wall < player.fresh_until; }
+
+pc::MachineNs HostKeyTime() { return PlayerPaused() || Seeking() ? pc::Now() : std::max(pc::Now(), WallClockNow()); }

@@ -34,6 +34,9 @@ void StartPlayer(bool recording, const PlayerHooks& hooks);
 // hook. wall: the host's clock, for what the line shows and for how long.
 void PlayerPress(PlayerKey key, pc::MachineNs wall);
 bool PlayerPaused();
+// When a key the host's keyboard sends comes to the PC: at the wall clock's time;
+// paused or seeking, when the machine goes on.
+pc::MachineNs HostKeyTime();
 
 // "moltra - voxel - 1:42.3 / 2:53.6" in show time (the total where the run ends,
 // --end or the show's end), then " - paused" while paused and a message flashed

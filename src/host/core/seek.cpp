@@ -1,7 +1,16 @@
-// Two sets of hooks: the live ones (the host's, with the journal keeping what
-// comes in) and the seeking ones, which leave out whatever shows, sounds or
-// writes, and in a replay answer from the journal. A seek swaps them, so a
-// seek costs the show's computing and the music's rendering, nothing more.
+// The machine is given one set of hooks at power-on: each of the host's, taken
+// as its rule says (pc/host.h). Live, they are the host's, with the journal
+// keeping what comes in; while seeking they leave out whatever shows, sounds or
+// writes, and in a replay answer from the journal. So a seek costs the show's
+// computing and the music's rendering, nothing more.
+//
+// The seek is a small state machine. Live: the run as it plays. Pre-run: from
+// power-on to the program's end, unseen, to learn the run. Replay: from power-on
+// to a moment behind. Forward: on, unpaced, to a moment ahead. Reaching its
+// target a seek lands: live again, the frame shown and the seek traced; or,
+// after the pre-run, back where the run was with nothing shown, and on to
+// --start. Going back switches the machine off, and the run loop powers it on
+// again.
 #include "host/core/seek.h"
 
 #include <algorithm>
@@ -9,6 +18,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
+#include <type_traits>
 
 #include "host/core/journal.h"
 #include "host/core/session.h"
@@ -24,31 +34,32 @@ constexpr int kUsageExitCode = 64;
 constexpr pc::MachineNs kPumpIntervalNs = 5000000;  // a seek takes the host's input this often
 constexpr uint8_t kGraphicsMode = 0x13;
 
-enum class Mode {
+enum class Phase {
   kLive,
-  kForward,  // running on unpaced to the target
-  kReplay,   // from power-on to the target
   kPreRun,   // from power-on to the program's end, to learn the run
+  kReplay,   // from power-on to the target
+  kForward,  // running on unpaced to the target
 };
 
-// Thrown from a host hook to start the program again from power-on.
-struct Restart {};
+// What reaching the target does.
+enum class Landing {
+  kShown,   // a seek's: the frame on the screen shown, the seek traced
+  kUnseen,  // nothing shown or traced (the pre-run ended by the host)
+  kResume,  // back where the run was after the pre-run, unseen; then --start and --end
+};
 
 struct SeekState {
-  bool started = false;
   SeekProgram program;
   SeekOptions options;
-  SeekHostHooks host;
-  pc::HostHooks live;     // the host's hooks, as they were
-  pc::HostHooks wrapped;  // the live hooks with the journal's wrappers
-  Mode mode = Mode::kLive;
+  SeekHostHooks around;
+  pc::HostHooks host;  // the host's hooks, as given
+  Phase phase = Phase::kLive;
+  Landing landing = Landing::kUnseen;
   pc::MachineNs from = 0, target = 0;
-  bool show_frame_at_landing = false;
-  bool trace_landing = false;
   pc::MachineNs last_pump_wall = 0;
   bool pumping = false;  // inside the host's input: an end there is the host's
-  bool after_pre_run = false;
 
+  bool running = false;
   bool in_setup_screens = false;
   bool pre_run_done = false;
   pc::MachineNs resume_at = 0;  // where the run goes on after the pre-run
@@ -60,24 +71,27 @@ struct SeekState {
 };
 SeekState seek;
 
+bool Live() { return seek.phase == Phase::kLive; }
+bool Replaying() { return seek.phase == Phase::kReplay || seek.phase == Phase::kPreRun; }
+
 void Pump() {
   const pc::MachineNs wall = MonotonicNow();
   if (wall - seek.last_pump_wall < kPumpIntervalNs) return;
   seek.last_pump_wall = wall;
-  // A key there may start another seek, which unwinds from inside.
+  // A key there may start another seek, which switches the machine off from inside.
   struct Pumping {
     Pumping() { seek.pumping = true; }
     ~Pumping() { seek.pumping = false; }
   } pumping;
-  if (seek.host.pump) {
-    seek.host.pump();
+  if (seek.around.pump) {
+    seek.around.pump();
   } else {
     CheckSignals();
   }
 }
 
 void WriteSeekEvent(pc::MachineNs from, pc::MachineNs to) {
-  if (!seek.live.trace) return;
+  if (!seek.host.trace.line) return;
   auto seconds = [](pc::MachineNs t, char* out, size_t size) {
     std::snprintf(out, size, "%" PRId64 ".%06" PRId64, t / 1000000000, t % 1000000000 / 1000);
   };
@@ -87,32 +101,27 @@ void WriteSeekEvent(pc::MachineNs from, pc::MachineNs to) {
   char to_text[32];
   seconds(to, to_text, sizeof to_text);
   const int n = std::snprintf(line, sizeof line, "{\"t\":%s,\"event\":\"seek\",\"from\":%s,\"to\":%s}", t, f, to_text);
-  seek.live.trace(WithShowTime(std::string_view(line, static_cast<size_t>(n))));
+  seek.host.trace.line(WithShowTime(std::string_view(line, static_cast<size_t>(n))));
 }
 
-// The seek ends where the machine is: the live hooks again, the wall clock at
-// machine time, the frame on the screen shown.
+// The seek ends where the machine is: live again, the wall clock at machine
+// time, the frame on the screen shown.
 void Land() {
-  const bool trace = seek.trace_landing;
-  const bool frame = seek.show_frame_at_landing && pc::Now() == FrameStartAtOrBefore(pc::Now());
-  seek.mode = Mode::kLive;
-  pc::Host() = seek.wrapped;
+  const bool shown = seek.landing == Landing::kShown;
+  const bool frame = shown && pc::Now() == FrameStartAtOrBefore(pc::Now());
+  seek.phase = Phase::kLive;
   DelayWallClock(WallClockNow() - pc::Now());
-  if (trace) WriteSeekEvent(seek.from, pc::Now());
-  if (frame && seek.wrapped.display_frame) seek.wrapped.display_frame();
-  if (seek.host.landed) seek.host.landed();
+  if (shown) WriteSeekEvent(seek.from, pc::Now());
+  if (frame && seek.host.display.frame) seek.host.display.frame();
+  if (seek.around.landed) seek.around.landed();
 }
 
-pc::HostHooks SeekingHooks(Mode mode);
-
-void Begin(Mode mode, pc::MachineNs target) {
+void Begin(Phase phase, pc::MachineNs target) {
   seek.from = pc::Now();
   seek.target = target;
-  seek.mode = mode;
-  seek.show_frame_at_landing = true;
-  seek.trace_landing = true;
-  pc::Host() = SeekingHooks(mode);
-  if (seek.host.began) seek.host.began();
+  seek.phase = phase;
+  seek.landing = Landing::kShown;
+  if (seek.around.began) seek.around.began();
 }
 
 std::string PlayerName(const char* procedure) {
@@ -189,148 +198,172 @@ void GoOnAfterPreRun() {
   seek.end_at = end;
   if (seek.options.checked) seek.options.checked();
   if (seek.options.span && (seek.options.start || seek.options.end)) seek.options.span(start, end);
-  if (start > pc::Now()) Begin(Mode::kForward, start);
+  if (start > pc::Now()) Begin(Phase::kForward, start);
+}
+
+// The pre-run: from power-on to the end, then back to here.
+[[noreturn]] void StartPreRun() {
+  seek.resume_at = pc::Now();
+  seek.from = seek.resume_at;
+  seek.target = pc::kNever;
+  seek.phase = Phase::kPreRun;
+  seek.landing = Landing::kUnseen;
+  seek.scenes.clear();
+  seek.run_start = 0;
+  pc::PowerOff();
 }
 
 void PollLive() {
   if (pc::Now() >= seek.end_at && !pc::DosTerminating()) pc::DosTerminate(0);
   // The set-up screens come before the program's first event: outside them, the
   // run's inputs until the show ends are known (the player's own keys aside).
-  if (!seek.in_setup_screens && !seek.pre_run_done && !pc::DosTerminating()) {
-    // The pre-run: from power-on to the end, then back to here.
-    seek.resume_at = pc::Now();
-    seek.from = seek.resume_at;
-    seek.target = pc::kNever;
-    seek.mode = Mode::kPreRun;
-    seek.scenes.clear();
-    seek.run_start = 0;
-    pc::Host() = SeekingHooks(Mode::kPreRun);
-    throw Restart{};
-  }
-  if (seek.live.poll) seek.live.poll();
+  if (!seek.in_setup_screens && !seek.pre_run_done && !pc::DosTerminating()) StartPreRun();
+  if (seek.host.pacing.poll) seek.host.pacing.poll();
 }
 
 void PollSeeking() {
   Pump();
-  if (seek.mode != Mode::kPreRun && pc::Now() >= seek.target) {
+  if (seek.phase != Phase::kPreRun && pc::Now() >= seek.target) {
+    const bool resume = seek.landing == Landing::kResume;
     Land();
-    if (seek.after_pre_run) {
-      seek.after_pre_run = false;
-      GoOnAfterPreRun();
-    }
+    if (resume) GoOnAfterPreRun();
     if (pc::Now() >= seek.end_at && !pc::DosTerminating()) pc::DosTerminate(0);
   }
 }
 
-void OnScene(const char* name, bool begin) {
-  if (seek.mode == Mode::kPreRun && begin) {
-    std::string player_name = PlayerName(name);
-    if (!player_name.empty()) seek.scenes.push_back(SceneStart{player_name, pc::Now()});
-  }
-}
+// The hooks taken by their rules: the host's as they are, muted, or the
+// seek's own and the journal's (each of those is set below, as a test checks).
+pc::HostHooks MachineHooks() {
+  pc::HostHooks h;
+  pc::ForEachHook(
+      [](auto& machine, const auto& host) {
+        using Hook = std::decay_t<decltype(host)>;
+        if constexpr (Hook::kWhileSeeking == pc::WhileSeeking::kRun) {
+          machine = host;
+        } else if constexpr (Hook::kWhileSeeking == pc::WhileSeeking::kMute) {
+          static_assert(std::is_void_v<typename Hook::result_type>, "a hook muted while seeking gives no answer");
+          // Empty when the host's is, so that the machine does without it as before.
+          if (host) {
+            machine = [&host](auto... args) {
+              if (Live()) host(args...);
+            };
+          }
+        }
+      },
+      h, seek.host);
 
-// The live hooks with the journal keeping what comes in. Every hook that brings
-// something into the machine is kept here and answered in a replay below;
-// a hook left out of the seeking set is empty there.
-pc::HostHooks Wrapped(const pc::HostHooks& live) {
-  pc::HostHooks h = live;
-  h.poll = PollLive;
-  h.scene = OnScene;
-  h.video_mode = [](uint8_t mode) {
+  // The trace's lines carry show time once the show has begun.
+  if (seek.host.trace.line) {
+    h.trace.line = [](std::string_view json) {
+      if (Live()) seek.host.trace.line(WithShowTime(json));
+    };
+  }
+  h.display.video_mode = [](uint8_t mode) {
     NoteVideoMode(mode);
-    if (seek.live.video_mode) seek.live.video_mode(mode);
+    if (Live() && seek.host.display.video_mode) seek.host.display.video_mode(mode);
   };
-  if (live.trace) h.trace = [](std::string_view json) { seek.live.trace(WithShowTime(json)); };
-  h.has_terminal = [] {
-    const bool has = seek.live.has_terminal && seek.live.has_terminal();
+  h.pacing.pace = [](pc::MachineNs target) {
+    if (Live()) return seek.host.pacing.pace ? seek.host.pacing.pace(target) : target;
+    Pump();
+    return target;
+  };
+  h.pacing.poll = [] { Live() ? PollLive() : PollSeeking(); };
+  // A replay passes the screenshots' times without writing them, and stops
+  // where the set-up screens read a key.
+  h.pacing.next_event = [] {
+    const pc::MachineNs host_next = seek.host.pacing.next_event ? seek.host.pacing.next_event() : pc::kNever;
+    return Replaying() ? std::min(NextReplayedTerminalKeyTime(), host_next) : host_next;
+  };
+  h.pacing.run_until = [](pc::MachineNs t) {
+    if (Replaying()) {
+      PassScreenshotsUntil(t);
+    } else if (seek.host.pacing.run_until) {
+      seek.host.pacing.run_until(t);
+    }
+  };
+  h.display.frame = [] {
+    if (Live()) {
+      if (seek.host.display.frame) seek.host.display.frame();
+    } else if (seek.phase == Phase::kPreRun && seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) {
+      seek.run_start = pc::Now();
+    }
+  };
+  // Samples rendered going forward still reach the recorder, which keeps those of its span.
+  h.sound.rendered = [](const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
+    if (!Replaying() && seek.host.sound.rendered) seek.host.sound.rendered(samples, bytes, format, first_at);
+  };
+  h.trace.scene = [](const char* name, bool begin) {
+    if (seek.phase == Phase::kPreRun && begin) {
+      std::string player_name = PlayerName(name);
+      if (!player_name.empty()) seek.scenes.push_back(SceneStart{player_name, pc::Now()});
+    }
+    if (Live() && seek.host.trace.scene) seek.host.trace.scene(name, begin);
+  };
+  h.end.ending = [](int exit_code) {
+    if (Live()) {
+      if (seek.host.end.ending) seek.host.end.ending(exit_code);
+    } else if (seek.phase == Phase::kPreRun && !seek.pumping) {
+      seek.run_end = pc::Now();
+      seek.end_code = exit_code;
+    } else {
+      Land();  // the end is the run's own, shown and traced
+      if (seek.host.end.ending) seek.host.end.ending(exit_code);
+    }
+  };
+  h.end.finish = [](int exit_code) {
+    return Live() && seek.host.end.finish ? seek.host.end.finish(exit_code) : exit_code;
+  };
+
+  // What comes in: kept live, from the journal in a replay, nothing going forward.
+  h.text.has_terminal = [] {
+    if (Replaying()) return JournaledHasTerminal().value_or(false);
+    if (!Live()) return false;
+    const bool has = seek.host.text.has_terminal && seek.host.text.has_terminal();
     JournalHasTerminal(has);
     return has;
   };
-  h.terminal_begin = [] {
-    seek.in_setup_screens = true;
-    if (seek.live.terminal_begin) seek.live.terminal_begin();
-  };
-  h.terminal_key = [] {
+  h.text.terminal_key = []() -> uint16_t {
+    if (Replaying()) return ReplayTerminalKey();
+    if (!Live()) return 0;
     // Taken at the next tick: the show begins on one (host/core/show_clock.h).
     if (!AtTimerTick()) return uint16_t{0};
-    const uint16_t key = seek.live.terminal_key ? seek.live.terminal_key() : 0;
+    const uint16_t key = seek.host.text.terminal_key ? seek.host.text.terminal_key() : 0;
     if (key) JournalTerminalKey(key);
     return key;
   };
-  h.terminal_end = [] {
-    if (seek.live.terminal_end) seek.live.terminal_end();
+  h.text.terminal_begin = [] {
+    if (!Live()) return;
+    seek.in_setup_screens = true;
+    if (seek.host.text.terminal_begin) seek.host.text.terminal_begin();
+  };
+  h.text.terminal_end = [] {
+    if (!Live()) return;
+    if (seek.host.text.terminal_end) seek.host.text.terminal_end();
     seek.in_setup_screens = false;
   };
-  h.sound_preference = [](pc::SoundChoice* choice) {
-    const bool given = seek.live.sound_preference && seek.live.sound_preference(choice);
+  h.sound.preference = [](pc::SoundChoice* choice) {
+    if (Replaying()) {
+      const std::optional<pc::SoundChoice> given = JournaledSoundPreference();
+      if (given) *choice = *given;
+      return given.has_value();
+    }
+    if (!Live()) return false;
+    const bool given = seek.host.sound.preference && seek.host.sound.preference(choice);
     JournalSoundPreference(given ? std::optional<pc::SoundChoice>(*choice) : std::nullopt);
     return given;
   };
-  h.audio_open = [](int output, const pc::AudioFormat& format) {
-    const bool opened = seek.live.audio_open && seek.live.audio_open(output, format);
+  h.sound.open = [](int output, const pc::AudioFormat& format) {
+    if (Replaying()) return JournaledAudioOpen().value_or(false);
+    if (!Live()) return false;
+    const bool opened = seek.host.sound.open && seek.host.sound.open(output, format);
     JournalAudioOpen(opened);
     return opened;
   };
   return h;
 }
 
-pc::HostHooks SeekingHooks(Mode mode) {
-  const pc::HostHooks& live = seek.wrapped;
-  pc::HostHooks h;
-  h.pace = [](pc::MachineNs target) {
-    Pump();
-    return target;
-  };
-  h.poll = PollSeeking;
-  h.scene = OnScene;
-  h.video_mode = NoteVideoMode;
-  h.audio_outputs = live.audio_outputs;
-  h.audio_lead = live.audio_lead;
-  h.next_event = live.next_event;
-  h.run_until = live.run_until;
-  h.program_ending = [](int exit_code) {
-    if (seek.mode == Mode::kPreRun && !seek.pumping) {
-      seek.run_end = pc::Now();
-      seek.end_code = exit_code;
-    } else {
-      Land();  // the end is the run's own, shown and traced
-      if (seek.wrapped.program_ending) seek.wrapped.program_ending(exit_code);
-    }
-  };
-  if (mode == Mode::kForward) {
-    // Samples rendered before the target still reach the recorder, which keeps
-    // those of its span.
-    h.audio_rendered = live.audio_rendered;
-    return h;
-  }
-  if (mode == Mode::kPreRun) {
-    h.display_frame = [] {
-      if (seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) seek.run_start = pc::Now();
-    };
-  }
-  // A replay answers from the journal; the screens are not shown.
-  h.has_terminal = [] { return JournaledHasTerminal().value_or(false); };
-  h.terminal_begin = [] {};
-  h.terminal_show = [](const uint16_t*, int, int) {};
-  h.terminal_end = [] {};
-  h.terminal_key = ReplayTerminalKey;
-  h.next_event = [] {
-    pc::MachineNs next = NextReplayedTerminalKeyTime();
-    return seek.wrapped.next_event ? std::min(next, seek.wrapped.next_event()) : next;
-  };
-  h.audio_open = [](int, const pc::AudioFormat&) { return JournaledAudioOpen().value_or(false); };
-  h.sound_preference = [](pc::SoundChoice* choice) {
-    const std::optional<pc::SoundChoice> given = JournaledSoundPreference();
-    if (given) *choice = *given;
-    return given.has_value();
-  };
-  h.run_until = PassScreenshotsUntil;
-  return h;
-}
-
-void PowerOnAgain(pc::MachineNs keys_before) {
-  seek.program.reset();
-  pc::PowerOn(seek.program.config);
+void PowerOn(const pc::HostHooks& hooks, pc::MachineNs keys_before) {
+  pc::PowerOn(seek.program.config, hooks);
   RewindTerminalKeys();
   RewindScreenshots();
   ScheduleJournaledKeys(keys_before);
@@ -347,79 +380,78 @@ pc::MachineNs FrameStartAtOrAfter(pc::MachineNs t) {
   return before >= t ? before : pc::DotTime((pc::RetracesBy(t) + 1) * pc::kDotsPerFrame);
 }
 
-void StartSeeking(const SeekProgram& program, const SeekOptions& options, const SeekHostHooks& host) {
+pc::HostHooks SeekingMachineHooks(const pc::HostHooks& host) {
+  seek.host = host;
+  return MachineHooks();
+}
+
+int RunSeekable(const SeekProgram& program, const SeekOptions& options, const SeekHostHooks& around,
+                const pc::HostHooks& host) {
   seek = SeekState{};
-  seek.started = true;
   seek.program = program;
   seek.options = options;
+  seek.around = around;
   seek.host = host;
-  seek.live = pc::Host();
-  seek.wrapped = Wrapped(seek.live);
+  seek.running = true;
   // Without anything to learn, the run never makes its pre-run, and there is
   // nothing more to check.
   seek.pre_run_done = !(options.learn_run || options.start || options.end);
   ResetShowClock();
-  pc::Host() = seek.wrapped;
+  const pc::HostHooks hooks = MachineHooks();
+  PowerOn(hooks, pc::kNever);
   if (seek.pre_run_done && options.checked) options.checked();
-}
-
-int RunSeekable() {
   for (;;) {
-    try {
-      const int exit_code = pc::RunProgram(seek.program.entry);
-      if (seek.mode != Mode::kPreRun) return exit_code;
-      // The pre-run ended: back to where the run was, then to --start.
-      seek.pre_run_done = true;
-      seek.mode = Mode::kReplay;
-      seek.target = seek.resume_at;
-      seek.show_frame_at_landing = false;
-      seek.trace_landing = false;
-      seek.after_pre_run = true;
-      pc::Host() = SeekingHooks(Mode::kReplay);
-      PowerOnAgain(seek.resume_at);
-    } catch (const Restart&) {
-      PowerOnAgain(seek.mode == Mode::kPreRun ? pc::kNever : seek.target);
+    const int exit_code = pc::RunProgram(seek.program.entry);
+    if (exit_code == pc::kPoweredOff) {
+      // A seek back, or the pre-run: again from power-on.
+      seek.program.reset();
+      PowerOn(hooks, seek.phase == Phase::kPreRun ? pc::kNever : seek.target);
+      continue;
     }
+    if (seek.phase != Phase::kPreRun) {
+      return exit_code;
+    }
+    // The pre-run ended: back to where the run was, then to --start.
+    seek.pre_run_done = true;
+    seek.phase = Phase::kReplay;
+    seek.target = seek.resume_at;
+    seek.landing = Landing::kResume;
+    seek.program.reset();
+    PowerOn(hooks, seek.resume_at);
   }
 }
 
-void EndSeeking() {
-  if (!seek.started) return;
-  pc::Host() = seek.live;
-  seek = SeekState{};
-}
-
 void SeekTo(pc::MachineNs t) {
-  if (!seek.started || pc::DosTerminating() || seek.mode == Mode::kPreRun) return;
+  if (!seek.running || pc::DosTerminating() || seek.phase == Phase::kPreRun) return;
   pc::MachineNs target = FrameStartAtOrBefore(std::max(t, seek.run_start));
-  if (seek.mode != Mode::kLive) {
+  if (!Live()) {
     // A seek in progress goes on to the new target, or starts over for one behind it.
     if (target >= pc::Now()) {
       seek.target = target;
       return;
     }
     const pc::MachineNs from = seek.from;
-    Begin(Mode::kReplay, target);
+    Begin(Phase::kReplay, target);
     seek.from = from;
-    throw Restart{};
+    pc::PowerOff();
   }
   if (target >= pc::Now()) {
-    Begin(Mode::kForward, target);
+    Begin(Phase::kForward, target);
     return;
   }
-  Begin(Mode::kReplay, target);
-  throw Restart{};
+  Begin(Phase::kReplay, target);
+  pc::PowerOff();
 }
 
 void StepFrame() {
-  if (seek.mode == Mode::kLive) SeekTo(FrameStartAtOrAfter(pc::Now() + 1));
+  if (Live()) SeekTo(FrameStartAtOrAfter(pc::Now() + 1));
 }
 
-bool Seeking() { return seek.mode != Mode::kLive; }
+bool Seeking() { return !Live(); }
 
 pc::MachineNs SeekTarget() { return seek.target; }
 
-bool RunKnown() { return seek.started && seek.pre_run_done && seek.run_end != pc::kNever; }
+bool RunKnown() { return seek.running && seek.pre_run_done && seek.run_end != pc::kNever; }
 
 const std::vector<SceneStart>& SceneStarts() { return seek.scenes; }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "host/core/when.h"
+#include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/machine_time.h"
 
@@ -57,17 +58,19 @@ struct SeekHostHooks {
   std::function<void()> pump;
 };
 
-// Wraps the hooks in force (the host's and the recorder's): call after them,
-// after power-on. Then RunSeekable runs the program and returns its exit code.
-void StartSeeking(const SeekProgram& program, const SeekOptions& options, const SeekHostHooks& host);
-int RunSeekable();
-// Puts the hooks back as they were. Safe to call when not seeking.
-void EndSeeking();
+// Powers the machine on with the host's hooks, each taken as its rule says
+// (pc/host.h), schedules the journal's keys, and runs the program to its end,
+// seeking as asked; returns its exit code. What the run learned stays known
+// until the next run.
+int RunSeekable(const SeekProgram& program, const SeekOptions& options, const SeekHostHooks& around,
+                const pc::HostHooks& host);
+// The hooks the machine is given for the host's: for the tests of the rules.
+pc::HostHooks SeekingMachineHooks(const pc::HostHooks& host);
 
 // Seeks to the display frame on the screen at t, clamped to the run's start; past
 // the run's end the run ends as it does there. Forward it returns and the run
-// goes on unpaced; back it unwinds the program (from inside a host hook).
-// Ignored while the program ends.
+// goes on unpaced; back it switches the machine off (from inside a host hook) and
+// the run starts again from power-on. Ignored while the program ends.
 void SeekTo(pc::MachineNs t);
 // Seeks forward to the next display frame.
 void StepFrame();

@@ -12,13 +12,11 @@
 #include <iostream>
 #include <vector>
 
-#include "host/core/journal.h"
 #include "host/core/show_clock.h"
 #include "host/core/when.h"
 #include "host/core/wall_clock.h"
 #include "host/shared/png_writer.h"
 #include "host/shared/printable.h"
-#include "host/terminal/terminal.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/vga.h"
@@ -121,6 +119,14 @@ void WriteTrace(std::string_view json) {
   if (std::ferror(session.trace)) TraceFailed();
 }
 
+// A reader that went away (also while the run was ending) ends it as SIGPIPE
+// would have; an output that could not be written fails a run that ended well.
+int WithOutputFailures(int exit_code) {
+  if (pipe_broken && exit_code <= 128) return 128 + SIGPIPE;
+  if (session.output_failed && exit_code == 0) return kFailedExitCode;
+  return exit_code;
+}
+
 // When a screenshot is due in machine time: none before the show has begun; a
 // machine time before its start is taken at the start.
 pc::MachineNs DueAt(const Screenshot& shot) {
@@ -179,33 +185,30 @@ bool WriteScreenshot(const std::string& path, std::string* error) {
   return WriteIndexedPng(path, vga.memory.data(), 320, 200, palette, error);
 }
 
-bool StartSession(const Options& options, std::string* error) {
-  pc::HostHooks& host = pc::Host();
+bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* error) {
+  pc::HostHooks& host = *hooks;
   // The emulated text screen's clears leave the terminal as the person had it: the
   // show's lines follow what was there (the set-up screens have a screen of their own).
-  host.console_line = [](std::string_view line) {
+  host.text.console_line = [](std::string_view line) {
     WriteOut(line);
     WriteOut("\n");
   };
-  InstallTerminalHooks();
   // A recording starts with the show, and --no-setup asks for none: the set-up
   // screens are skipped as they are without a terminal.
-  if (!options.record_path.empty() || options.no_setup) host.has_terminal = [] { return false; };
+  if (!options.record_path.empty() || options.no_setup) host.text.has_terminal = [] { return false; };
 
   if (!options.trace_path.empty()) {
     session.trace_path = options.trace_path;
     session.trace_waiting = true;
-    host.trace = WriteTrace;
+    host.trace.line = WriteTrace;
   }
 
   session.screenshots = options.screenshots;
   session.written.assign(session.screenshots.size(), false);
   session.passed.assign(session.screenshots.size(), false);
-  host.next_event = NextScreenshot;
-  host.run_until = [](pc::MachineNs t) { PassScreenshots(t, true); };
+  host.pacing.next_event = NextScreenshot;
+  host.pacing.run_until = [](pc::MachineNs t) { PassScreenshots(t, true); };
 
-  ResetJournal();
-  JournalScriptedKeys(options.keys);
   StartWallClock();
   return true;
 }
@@ -245,26 +248,20 @@ int FinishSession(int exit_code) {
     session.output_failed = true;
   }
   if (session.trace && !session.trace_failed && std::fflush(session.trace) != 0) TraceFailed();
-  // A reader that went away while the run was ending ends it as SIGPIPE would have.
-  if (pipe_broken && exit_code <= 128) return 128 + SIGPIPE;
-  if (session.output_failed && exit_code == 0) return kFailedExitCode;
-  return exit_code;
+  return WithOutputFailures(exit_code);
 }
 
 int EndSession(int exit_code) {
   if (exit_code != kUsageExitCode) OpenTrace();
-  RestoreTerminal();
   if (session.trace) {
     // What the exit event added: a failure to write it can no longer change the trace.
     if (!session.trace_failed && std::fflush(session.trace) != 0) {
       TraceFailed();
-      if (pipe_broken && exit_code <= 128) exit_code = 128 + SIGPIPE;
-      if (session.output_failed && exit_code == 0) exit_code = kFailedExitCode;
+      exit_code = WithOutputFailures(exit_code);
     }
     std::fclose(session.trace);
   }
   session = SessionState{};
-  pc::Host() = pc::HostHooks{};
   return exit_code;
 }
 

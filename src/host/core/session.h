@@ -8,10 +8,12 @@
 #include <string>
 
 #include "host/core/options.h"
+#include "pc/host.h"
 
-// Sets the common hooks; false with a message when a file cannot be opened. The
-// trace's lines are kept until OpenTrace.
-bool StartSession(const Options& options, std::string* error);
+// Sets the console's, the trace's and the host events' hooks (after the
+// terminal's: a recording and --no-setup have none); false with a message when a
+// file cannot be opened. The trace's lines are kept until OpenTrace.
+bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* error);
 // The run is checked (its command line, its --start and --end against what it
 // is): the trace file is made now, with the lines kept so far. A run that ends
 // before, refused for its command line (64), leaves a file of that name as it
@@ -26,8 +28,7 @@ void PlaceSceneScreenshots(const std::function<pc::MachineNs(const std::string& 
 // (EPIPE) and no other signal ended the run; 1 in place of 0 when standard output, the
 // trace or a screenshot could not be written (each said when it happened).
 int FinishSession(int exit_code);
-// Closes what the session opened (the trace's last lines go out here) and clears
-// the hooks; returns the exit code, changed as FinishSession changes it when that
+// Closes what the session opened (the trace's last lines go out here); returns the exit code, changed as FinishSession changes it when that
 // last write fails.
 int EndSession(int exit_code);
 

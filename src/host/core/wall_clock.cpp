@@ -35,3 +35,11 @@ Wake SleepUntil(pc::MachineNs t, int fd) {
   if (r < 0 && errno == EINTR) return Wake::kSignal;
   return Wake::kTime;
 }
+
+namespace {
+int key_input = -1;
+}  // namespace
+
+void SetKeyInput(int fd) { key_input = fd; }
+
+int KeyInput() { return key_input; }

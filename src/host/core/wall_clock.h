@@ -15,6 +15,11 @@ void DelayWallClock(pc::MachineNs ns);
 // The host's own clock, which no pause or seek moves: for intervals.
 pc::MachineNs MonotonicNow();
 
+// While the set-up screens hold the terminal, its input (the terminal sets it;
+// -1 otherwise): a host's pacing then wakes for typed keys.
+void SetKeyInput(int fd);
+int KeyInput();
+
 enum class Wake { kTime, kInput, kSignal };
 // Sleeps until the wall clock reaches t, until fd (when >= 0) has input, or until
 // a signal arrives.

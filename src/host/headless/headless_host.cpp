@@ -4,8 +4,6 @@
 
 #include "host/core/session.h"
 #include "host/core/wall_clock.h"
-#include "host/terminal/terminal.h"
-#include "pc/host.h"
 
 namespace {
 
@@ -15,10 +13,10 @@ bool realtime = false;
 // set-up screens wait for a key: a person takes real time to choose, and the wait
 // wakes for each key typed.
 pc::MachineNs PaceHeadless(pc::MachineNs target) {
-  const bool keys = TerminalActive();
-  if (!realtime && !keys) return target;
+  const int keys = KeyInput();
+  if (!realtime && keys < 0) return target;
   for (;;) {
-    Wake wake = SleepUntil(target, keys ? TerminalInputFd() : -1);
+    Wake wake = SleepUntil(target, keys);
     if (wake == Wake::kInput) return std::clamp(WallClockNow(), pc::Now(), target);
     // A signal wakes the sleep; the poll after the event then ends the run.
     if (wake == Wake::kSignal || WallClockNow() >= target) return target;
@@ -27,9 +25,8 @@ pc::MachineNs PaceHeadless(pc::MachineNs target) {
 
 }  // namespace
 
-void StartHeadlessHost(const Options& options) {
-  pc::HostHooks& host = pc::Host();
-  host.poll = CheckSignals;
+void StartHeadlessHost(const Options& options, pc::PacingHooks* pacing) {
+  pacing->poll = CheckSignals;
   realtime = options.realtime;
-  host.pace = PaceHeadless;
+  pacing->pace = PaceHeadless;
 }

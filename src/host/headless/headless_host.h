@@ -3,5 +3,7 @@
 #pragma once
 
 #include "host/core/options.h"
+#include "pc/host.h"
 
-void StartHeadlessHost(const Options& options);
+// Fills the pacing section.
+void StartHeadlessHost(const Options& options, pc::PacingHooks* pacing);

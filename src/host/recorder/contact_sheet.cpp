@@ -124,7 +124,8 @@ void OnDisplayFrame() {
 
 }  // namespace
 
-bool StartSheet(const std::string& path, const std::string& data_file, const RunSpan& whole_run, std::string* error) {
+bool StartSheet(const std::string& path, const std::string& data_file, const RunSpan& whole_run,
+                pc::DisplayHooks* display, std::string* error) {
   sheet = std::make_unique<SheetState>();
   sheet->whole_run = whole_run;
   // Whether the name can be written is found now, before the show; the sheet is
@@ -141,8 +142,7 @@ bool StartSheet(const std::string& path, const std::string& data_file, const Run
   sheet->height = kGap + kSheetRows * (kTileHeight + sheet->caption_height);
   sheet->sheet.assign(static_cast<size_t>(sheet->width) * sheet->height, 0);
   sheet->at.fill(pc::kNever);
-  pc::HostHooks& host = pc::Host();
-  host.display_frame = [previous = host.display_frame] {
+  display->frame = [previous = display->frame] {
     if (previous) previous();
     OnDisplayFrame();
   };

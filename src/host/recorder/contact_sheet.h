@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "pc/host.h"
 #include "pc/machine_time.h"
 
 namespace recorder {
@@ -19,8 +20,9 @@ constexpr int kSheetFrames = kSheetColumns * kSheetRows;
 using RunSpan = std::function<std::pair<pc::MachineNs, pc::MachineNs>()>;
 
 // Checks that the file can be written, reads the font from the data file and hooks into
-// the host's display frames. False with a message.
-bool StartSheet(const std::string& path, const std::string& data_file, const RunSpan& whole_run, std::string* error);
+// the host's display frames, after what is there. False with a message.
+bool StartSheet(const std::string& path, const std::string& data_file, const RunSpan& whole_run,
+                pc::DisplayHooks* display, std::string* error);
 // The span the frames are taken from; frame i at start + i * (end - start) / N.
 // Called before the machine reaches start.
 void SetSheetSpan(pc::MachineNs start, pc::MachineNs end);

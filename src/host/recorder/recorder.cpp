@@ -189,14 +189,13 @@ void OnAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, p
   }
 }
 
-void HookHost() {
-  pc::HostHooks& host = pc::Host();
-  host.display_frame = [previous = host.display_frame] {
+void HookHost(pc::DisplayHooks* display, pc::SoundHooks* sound) {
+  display->frame = [previous = display->frame] {
     if (previous) previous();
     OnDisplayFrame();
   };
-  host.audio_rendered = [previous = host.audio_rendered](const void* samples, size_t bytes,
-                                                         const pc::AudioFormat& format, pc::MachineNs first_at) {
+  sound->rendered = [previous = sound->rendered](const void* samples, size_t bytes,
+                                                 const pc::AudioFormat& format, pc::MachineNs first_at) {
     if (previous) previous(samples, bytes, format, first_at);
     OnAudio(samples, bytes, format, first_at);
   };
@@ -249,7 +248,8 @@ bool Close(std::string* error) {
 
 }  // namespace
 
-bool StartRecorder(const RecordSettings& settings, std::string* error) {
+bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc::SoundHooks* sound,
+                   std::string* error) {
   std::optional<Container> container = RecordFormatForPath(settings.path);
   if (!container) {
     *error = settings.path + ": a recording is a .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC), or a .gif, .webp "
@@ -280,7 +280,7 @@ bool StartRecorder(const RecordSettings& settings, std::string* error) {
   StartProgress(&rec->progress, settings.path);
   rec->run_end = settings.run_end;
   rec->scene_at = settings.scene_at;
-  HookHost();
+  HookHost(display, sound);
   if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
   OnDisplayFrame();  // the display frame on the screen now: at power-on, frame 0
   return true;

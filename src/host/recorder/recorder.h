@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/core/defaults.h"
+#include "pc/host.h"
 #include "pc/machine_time.h"
 
 namespace recorder {
@@ -29,7 +30,8 @@ struct RecordSettings {
 // Opens the file and its encoders, and hooks into the host's display frames and
 // rendered audio, after whatever the host hooked there (which still runs first).
 // Called at power-on, before the program runs; false with a message.
-bool StartRecorder(const RecordSettings& settings, std::string* error);
+bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc::SoundHooks* sound,
+                   std::string* error);
 
 // Records only machine time [start, end): the file's time 0 is machine time
 // start (a display frame's start), its first frame the display frame on the

@@ -250,18 +250,18 @@ bool ToggleMute() {
   return audio.muted;
 }
 
-void StartSdlAudio(int volume_percent) {
-  pc::HostHooks& host = pc::Host();
+void StartSdlAudio(int volume_percent, pc::SoundHooks* sound) {
+  pc::SoundHooks& host = *sound;
   audio.volume = (volume_percent * SDL_MIX_MAXVOLUME + 50) / 100;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audio.started = true;
     audio.outputs = ListOutputs();
   }
-  host.audio_outputs = [] { return audio.outputs; };
-  host.audio_open = Open;
-  host.audio_write = Write;
-  host.audio_close = Close;
-  host.audio_lead = Lead;
+  host.outputs = [] { return audio.outputs; };
+  host.open = Open;
+  host.write = Write;
+  host.close = Close;
+  host.lead = Lead;
 }
 
 void EndSdlAudio() {

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// Starts SDL's audio and fills the host's audio hooks. Without an audio device
+#include "pc/host.h"
+
+// Starts SDL's audio and fills the sound section's output hooks. Without an audio device
 // (or with SDL's "dummy" driver) the host offers no outputs: the kit then
 // detects "No Sound".
-void StartSdlAudio(int volume_percent);
+void StartSdlAudio(int volume_percent, pc::SoundHooks* sound);
 void EndSdlAudio();
 // Silences what is heard, or gives it back; true when it is now silent. Only the
 // device's copy of the samples changes: a recording keeps the show's level.

@@ -23,9 +23,7 @@
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_window.h"
-#include "host/terminal/terminal.h"
 #include "pc/dos_exit.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
 
 namespace {
@@ -49,10 +47,7 @@ SdlHostState sdl;
 void SendKey(SDL_Scancode scancode, bool release) {
   const uint16_t code = Set1MakeCode(scancode);
   if (code == 0) return;
-  // While paused machine time stands: the key comes when it goes on.
-  const pc::MachineNs t = PlayerPaused() || Seeking() ? pc::Now() : std::max(pc::Now(), WallClockNow());
-  if (code > 0xFF) SendHostKeyByte(t, 0xE0);
-  SendHostKeyByte(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
+  SendHostKey(HostKeyTime(), code, release);
   sdl.held[scancode] = !release;
   sdl.input_scheduled = true;
 }
@@ -231,9 +226,9 @@ pc::MachineNs PaceTo(pc::MachineNs target) {
     }
     if (wall >= target) return target;
     const pc::MachineNs until = std::min(target, NextPresentTime());
-    if (TerminalActive()) {
+    if (KeyInput() >= 0) {
       // The set-up screens: the window is not shown yet; wake for typed keys.
-      if (SleepUntil(until, TerminalInputFd()) == Wake::kInput) return std::clamp(WallClockNow(), pc::Now(), target);
+      if (SleepUntil(until, KeyInput()) == Wake::kInput) return std::clamp(WallClockNow(), pc::Now(), target);
     } else {
       WaitForWindow(until);
     }
@@ -248,7 +243,8 @@ void Poll() { PaceTo(pc::Now()); }
 
 }  // namespace
 
-bool StartSdlHost(const Options& options, std::string* error) {
+bool StartSdlHost(const Options& options, pc::PacingHooks* pacing, pc::DisplayHooks* display, pc::SoundHooks* sound,
+                  std::string* error) {
   // Signals are the session's: they end the run through the exit path.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keep the desktop's compositor: it presents without tearing even where the
@@ -296,7 +292,7 @@ bool StartSdlHost(const Options& options, std::string* error) {
     SDL_Quit();
     return false;
   }
-  StartSdlAudio(options.volume_percent);
+  StartSdlAudio(options.volume_percent, sound);
   sdl = SdlHostState{};
   StartPlayer(!options.record_path.empty(), PlayerHooks{[](bool paused) {
                 if (paused) {
@@ -305,10 +301,9 @@ bool StartSdlHost(const Options& options, std::string* error) {
                   ResumeSdlAudio();
                 }
               }});
-  pc::HostHooks& host = pc::Host();
-  host.pace = PaceTo;
-  host.poll = Poll;
-  host.display_frame = WindowDisplayFrame;
+  pacing->pace = PaceTo;
+  pacing->poll = Poll;
+  display->frame = WindowDisplayFrame;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/wall_clock.h"
 #include "host/shared/text_screen_ansi.h"
 #include "pc/host.h"
 
@@ -120,6 +121,7 @@ void Begin() {
   raw.c_cc[VTIME] = 0;
   terminal.raw = raw;
   terminal.active = true;
+  SetKeyInput(kInputFd);
   tcsetattr(kInputFd, TCSANOW, &raw);
   WriteAll(terminal.output_fd, kTakeScreen, sizeof kTakeScreen - 1);
   terminal.input.clear();
@@ -160,13 +162,14 @@ void End() {
   if (!terminal.active) return;
   PutBack();
   terminal.active = false;
+  SetKeyInput(-1);
   terminal.cells.clear();
 }
 
 }  // namespace
 
-void InstallTerminalHooks() {
-  pc::HostHooks& host = pc::Host();
+void InstallTerminalHooks(pc::TextHooks* text) {
+  pc::TextHooks& host = *text;
   host.has_terminal = [] { return isatty(kInputFd) != 0; };
   host.terminal_begin = Begin;
   host.terminal_key = Key;
@@ -178,9 +181,5 @@ void InstallTerminalHooks() {
   };
   host.terminal_end = End;
 }
-
-bool TerminalActive() { return terminal.active; }
-
-int TerminalInputFd() { return kInputFd; }
 
 void RestoreTerminal() { End(); }

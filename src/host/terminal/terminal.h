@@ -6,13 +6,11 @@
 
 #include <cstdint>
 
-// Fills the host's terminal hooks.
-void InstallTerminalHooks();
+#include "pc/host.h"
 
-// True while the set-up screens hold the terminal: the host's pacing then wakes
-// for typed keys.
-bool TerminalActive();
-int TerminalInputFd();
+// Fills the terminal's hooks of the text section; while the set-up screens hold
+// the terminal its input is the wall clock's KeyInput().
+void InstallTerminalHooks(pc::TextHooks* text);
 
 // Gives the terminal back if it is still held. Safe to call more than once.
 void RestoreTerminal();

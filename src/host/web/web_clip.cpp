@@ -42,7 +42,7 @@ void OnDisplayFrame() {
 
 }  // namespace
 
-bool StartWebClip(const Options& options, std::string* error) {
+bool StartWebClip(const Options& options, pc::DisplayHooks* display, std::string* error) {
   const std::optional<RecordFormat> format = RecordFormatForPath(options.record_path);
   if (!format || !IsClip(*format) || *format == RecordFormat::kApng) {
     *error = options.record_path + ": the page makes .gif and .webp clips";
@@ -58,8 +58,7 @@ bool StartWebClip(const Options& options, std::string* error) {
     clip.reset();
     return false;
   }
-  pc::HostHooks& host = pc::Host();
-  host.display_frame = [previous = host.display_frame] {
+  display->frame = [previous = display->frame] {
     if (previous) previous();
     OnDisplayFrame();
   };

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "host/core/options.h"
+#include "pc/host.h"
 #include "pc/machine_time.h"
 
 // Opens the clip (options.record_path, its --size) and hooks into the display
-// frames; false with a message.
-bool StartWebClip(const Options& options, std::string* error);
+// frames, after what is there; false with a message.
+bool StartWebClip(const Options& options, pc::DisplayHooks* display, std::string* error);
 // The span, once the run knows it.
 void SetWebClipSpan(pc::MachineNs start, pc::MachineNs end);
 // Completes the file; false with a message. Nothing when no clip is made.

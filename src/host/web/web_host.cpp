@@ -22,6 +22,7 @@
 #include "host/core/journal.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
+#include "host/core/run.h"
 #include "host/core/seek.h"
 #include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
@@ -198,9 +199,7 @@ void SendKey(const std::string& name, int ascii, bool release) {
   }
   // Paused or seeking, the show does not look at its keys: Esc ends the run at once.
   if (code == 0x01 && !release && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) pc::DosTerminate(0);
-  const pc::MachineNs t = web.fast || PlayerPaused() || Seeking() ? pc::Now() : std::max(pc::Now(), WallClockNow());
-  if (code > 0xFF) SendHostKeyByte(t, 0xE0);
-  SendHostKeyByte(t, static_cast<uint8_t>((code & 0xFF) | (release ? 0x80 : 0)));
+  SendHostKey(web.fast ? pc::Now() : HostKeyTime(), code, release);
 }
 
 // Takes what the page sent since the last look. A seek back unwinds from here.
@@ -321,34 +320,33 @@ uint16_t NextSetupKey() {
   return key;
 }
 
-void InstallHooks() {
-  pc::HostHooks& host = pc::Host();
-  host = pc::HostHooks{};
-  host.pace = Pace;
-  host.poll = Poll;
-  host.display_frame = DisplayFrame;
-  host.console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
-  host.trace = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
-  host.audio_outputs = [] {
+void InstallHooks(pc::HostHooks* hooks) {
+  pc::HostHooks& host = *hooks;
+  host.pacing.pace = Pace;
+  host.pacing.poll = Poll;
+  host.display.frame = DisplayFrame;
+  host.text.console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
+  host.trace.line = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
+  host.sound.outputs = [] {
     return JsAudioAvailable() ? std::vector<std::string>{"Web Audio"} : std::vector<std::string>{};
   };
-  host.audio_open = [](int output, const pc::AudioFormat& format) {
+  host.sound.open = [](int output, const pc::AudioFormat& format) {
     web.audio_open = output == 0 && JsAudioOpen(format.rate_hz, format.channels, format.bits);
     return web.audio_open;
   };
-  host.audio_write = AudioWrite;
-  host.audio_close = [] {
+  host.sound.write = AudioWrite;
+  host.sound.close = [] {
     CloseAudioOutput();
     web.audio_open = false;
   };
-  host.audio_lead = AudioLead;
-  host.has_terminal = [] { return web.setup_screens || web.unseen_setup_until > 0; };
-  host.terminal_begin = [] { web.setup_up = true; };
-  host.terminal_key = NextSetupKey;
-  host.terminal_show = [](const uint16_t* cells, int columns, int rows) {
+  host.sound.lead = AudioLead;
+  host.text.has_terminal = [] { return web.setup_screens || web.unseen_setup_until > 0; };
+  host.text.terminal_begin = [] { web.setup_up = true; };
+  host.text.terminal_key = NextSetupKey;
+  host.text.terminal_show = [](const uint16_t* cells, int columns, int rows) {
     if (web.setup_screens) ShowTextScreen(cells, columns, rows);
   };
-  host.terminal_end = [] {
+  host.text.terminal_end = [] {
     web.setup_up = false;
     web.typed.clear();
     JsTextScreenEnd();
@@ -414,56 +412,50 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
   }
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
-  Options options;
+  RunDescription run;
   std::string error;
-  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) {
+  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), &run.options, &error)) {
     JsConsoleLine(("moltra: " + error).c_str());
     return 64;
   }
-  // A clip: the page's own run for it (web_clip.h) needs the span and the fast mode.
-  const bool clip = !options.record_path.empty();
-  if (clip && (!web.fast || !options.start || !options.end)) {
+  // A clip: the page's own run for it (web_clip.h), unpaced, over a span.
+  const bool clip = !run.options.record_path.empty();
+  if (clip && (!web.fast || !run.options.start || !run.options.end)) {
     JsConsoleLine("moltra: --record: the page records only a clip, unpaced, with --start and --end");
     return 64;
   }
-  pc::MachineConfig config;
-  config.free_memory_kb = options.memory_kb;
-  config.time_of_day_s = options.time_of_day_s.value_or(0);
-  config.random_seed = options.seed;
-  show::ResetProgram();
-  pc::PowerOn(config);
-  InstallHooks();
-  if (clip && !StartWebClip(options, &error)) {
-    JsConsoleLine(("moltra: " + error).c_str());
-    pc::Host() = pc::HostHooks{};
-    return 1;
-  }
-  if (clip) {
-    pc::Host().program_end = [](int exit_code) {
+  // The data files are in the module's file system's current folder.
+  run.config = MachineConfigFor(run.options, "");
+  run.start = [](const Options& options, HostParts* parts) -> std::optional<int> {
+    InstallHooks(&parts->hooks);
+    if (!options.record_path.empty()) {
       std::string error;
-      if (FinishWebClip(&error)) return exit_code;
-      JsConsoleLine(("moltra: " + error).c_str());
-      return exit_code == 0 ? 1 : exit_code;
-    };
-  }
-  ResetJournal();
-  JournalScriptedKeys(options.keys);  // and schedules them
-  StartWallClock();
-  web.last_yield_ms = PageMs();
-  StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
-  SeekOptions seek_options;
-  // The timeline and the scene jumps; the fast mode (tests) has no use for them.
-  seek_options.learn_run = !web.fast;
-  seek_options.start = options.start;
-  seek_options.end = options.end;
-  seek_options.span = SetWebClipSpan;
-  StartSeeking(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, seek_options, PageSeekHooks());
-  TellState();
-  const int exit_code = RunSeekable();
-  EndSeeking();
-  show::ResetProgram();
-  pc::Host() = pc::HostHooks{};
-  return exit_code;
+      if (!StartWebClip(options, &parts->hooks.display, &error)) {
+        JsConsoleLine(("moltra: " + error).c_str());
+        return 1;
+      }
+      parts->hooks.end.finish = [](int exit_code) {
+        std::string error;
+        if (FinishWebClip(&error)) return exit_code;
+        JsConsoleLine(("moltra: " + error).c_str());
+        return exit_code == 0 ? 1 : exit_code;
+      };
+      parts->span = SetWebClipSpan;
+    }
+    StartWallClock();
+    web.last_yield_ms = PageMs();
+    StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
+    parts->around = PageSeekHooks();
+    // The timeline and the scene jumps; the fast mode (tests) has no use for them.
+    parts->learn_run = !web.fast;
+    TellState();
+    return std::nullopt;
+  };
+  run.end = [](int exit_code) {
+    show::ResetProgram();
+    return exit_code;
+  };
+  return RunShow(run);
 }
 
 }  // extern "C"

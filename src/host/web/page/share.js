@@ -7,8 +7,8 @@
 'use strict';
 
 (() => {
-  const $ = (id) => document.getElementById(id);
-  const page = window.moltraPage;
+  const M = window.moltra;
+  const {$, page} = M;
   const CLIP_AROUND_S = 5;
 
   // ---------------------------------------------------------------- names
@@ -18,11 +18,7 @@
     const s = (Math.floor(seconds * 10) / 10 - m * 60).toFixed(1).padStart(4, '0');
     return `moltra-${scene ? scene.toLowerCase().replace(/[^a-z0-9]+/g, '-') : 'show'}-${m}m${s}s`;
   }
-  function sceneAt(seconds) {
-    let name = '';
-    for (const s of page.timeline()) if (s.begin <= seconds) name = s.name;
-    return name;
-  }
+  const sceneAt = (seconds) => M.sceneLabel(M.sceneAt(seconds));
   function saveBlob(blob, name) {
     const a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
@@ -56,56 +52,79 @@
 
   // ---------------------------------------------------------------- the span
   const span = {from: 0, to: 0, shown: false};
+  const spanBar = document.createElement('div');
+  spanBar.id = 'clip-span';
+  spanBar.hidden = true;
+  $('timeline').appendChild(spanBar);
   function showSpan() {
-    const length = page.length();
-    const bar = $('clip-span');
+    const length = M.showLength();
+    const bar = spanBar;
     bar.hidden = !span.shown || !length;
     if (bar.hidden) return;
     bar.style.left = (100 * span.from / length) + '%';
     bar.style.width = (100 * (span.to - span.from) / length) + '%';
-    $('clip-what').textContent = `${page.formatTime(span.from)} to ${page.formatTime(span.to)}`;
+    $('clip-what').textContent = `${M.formatTime(span.from)} to ${M.formatTime(span.to)}`;
   }
   function setSpan(from, to) {
-    const length = page.length();
+    const length = M.showLength();
     span.from = Math.max(0, Math.min(from, to));
     span.to = Math.min(length, Math.max(from, to));
     showSpan();
   }
   // The 5 s around the moment, inside the show.
   function defaultSpan() {
-    const length = page.length();
+    const length = M.showLength();
     const t = page.showTime;
     const from = Math.max(0, Math.min(t - CLIP_AROUND_S / 2, length - CLIP_AROUND_S));
     setSpan(from, Math.min(length, from + CLIP_AROUND_S));
   }
-  // While the clip panel is open, a drag on the timeline chooses the span; a click
-  // still seeks.
+  // While the clip panel is open, a drag on the timeline chooses the span (instead of
+  // scrubbing: these listeners come first and keep the event); a click still seeks.
   function dragSpan(bar) {
     let down = null;
     const at = (e) => {
       const r = bar.getBoundingClientRect();
-      return page.length() * Math.min(1, Math.max(0, (e.clientX - r.left) / r.width));
+      return M.showLength() * Math.min(1, Math.max(0, (e.clientX - r.left) / r.width));
+    };
+    const mine = (e) => {
+      if (!span.shown || !M.scenesKnown()) return false;
+      e.stopImmediatePropagation();
+      return true;
     };
     bar.addEventListener('pointerdown', (e) => {
-      if (!span.shown) return;
+      if (!mine(e) || e.button !== 0) return;
       down = {x: e.clientX, t: at(e), dragged: false};
       bar.setPointerCapture(e.pointerId);
-    });
+    }, {capture: true});
     bar.addEventListener('pointermove', (e) => {
-      if (!down) return;
+      if (!mine(e) || !down) return;
       if (Math.abs(e.clientX - down.x) > 4) down.dragged = true;
       if (down.dragged) setSpan(down.t, at(e));
-    });
-    bar.addEventListener('pointerup', () => {
-      if (down && down.dragged) page.suppressNextClick();
+    }, {capture: true});
+    bar.addEventListener('pointerup', (e) => {
+      if (!mine(e) || !down) return;
+      if (!down.dragged) M.seekTo(at(e));
       down = null;
-    });
+    }, {capture: true});
   }
 
   // ---------------------------------------------------------------- the clip
   // One clip at a time: its module, the fraction done, and whether it was cancelled.
   let making = null;
   let lastClip = null;  // {file, link}
+
+  async function fetchBytes(name) {
+    const r = await fetch(M.file(name));
+    if (!r.ok) throw new Error(`${name}: ${r.status} ${r.statusText}`);
+    return new Uint8Array(await r.arrayBuffer());
+  }
+  // The module's file as bytes, whatever type the server sends it as (streaming
+  // compilation insists on application/wasm).
+  function instantiateWasm(imports, receive) {
+    fetchBytes('moltra.wasm').then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((r) => receive(r.instance, r.module), (e) => page.errors.push(String(e)));
+    return {};
+  }
 
   async function moduleForClip(onProgress, cancelled) {
     const yieldChannel = new MessageChannel();
@@ -129,8 +148,8 @@
     };
     const host = new Proxy(needed, {get: (target, key) => (key in target ? target[key] : () => 0)});
     const [module, dat, song] = await Promise.all([
-      createMoltra({host, instantiateWasm: page.instantiateWasm, print() {}, printErr() {}}),
-      page.fetchBytes('moltra.dat'), page.fetchBytes('vexa.s3m'),
+      createMoltra({host, instantiateWasm, print() {}, printErr() {}}),
+      fetchBytes('moltra.dat'), fetchBytes('vexa.s3m'),
     ]);
     module.FS.writeFile('/moltra.dat', dat);
     module.FS.writeFile('/vexa.s3m', song);
@@ -140,7 +159,7 @@
   // The span's clip as a File; null when cancelled. The same command line as the
   // program's: --start and --end in show seconds (to the millisecond, as a link).
   async function makeClip(from, to, format, onProgress) {
-    const link = new URL(page.momentLink());
+    const link = new URL(M.momentLink());
     const seed = link.searchParams.get('seed');
     const timeOfDay = link.searchParams.get('timeofday');
     // The set-up screens this run had, passed unseen, as a link's page does.
@@ -176,7 +195,7 @@
         $('clip-state').textContent = 'Cancelled.';
         return;
       }
-      lastClip = {file, link: page.momentLink()};
+      lastClip = {file, link: M.momentLink()};
       saveBlob(file, file.name);
       $('clip-state').textContent = `Saved ${file.name} (${(file.size / 1e6).toFixed(1)} MB).`;
       $('share').hidden = !canShareFiles(file);
