@@ -35,7 +35,7 @@ async function main() {
     await b.goto(`${server.url}index.html?${RUN}&start=${FROM}&pause&autoplay`);
     await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0`, 30000, 'paused at the moment');
 
-    await b.eval(`document.getElementById('clip-open').click()`);
+    await b.eval(`document.getElementById('save-open').click()`);
     const panel = await b.eval(`document.getElementById('clip-what').textContent`);
     // Paused at the start of the display frame on the screen at 1:00.0, a moment before it.
     check(/^0:57\.[45] to 1:02\.[45]$/.test(panel), `"Save clip" opens with the 5 s around the moment: ${panel}`);

@@ -107,15 +107,18 @@ void EncodeAudioUntil(pc::MachineNs now) {
   if (!rec->failed && !SendAudio(&rec->out, &rec->audio, now, &error)) Fail(error);
 }
 
+// Where the span ends, once known (pc::kNever before): --end, or the run's end.
+pc::MachineNs SpanEnd() { return std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever); }
+
 pc::MachineNs SpanRecorded() {
-  const pc::MachineNs end = std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever);
+  const pc::MachineNs end = SpanEnd();
   return end == pc::kNever ? pc::kNever : end - rec->span_start;
 }
 
 // Once the span is known, before the clip's first frame is made: a clip larger than
 // a chat takes is said, with what it is expected to weigh.
 void WeighClip() {
-  const pc::MachineNs end = std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever);
+  const pc::MachineNs end = SpanEnd();
   if (rec->weighed || end == pc::kNever || !rec->scene_at) return;
   rec->weighed = true;
   const int64_t bytes = ExpectedClipBytes(rec->container, rec->clip_size, rec->span_start, end, rec->scene_at);

@@ -1,7 +1,7 @@
-// Sharing a moment from the page: "Save picture" (the frame on screen as a PNG, at
-// 1600x1200 or 320x200), "Save clip" (a span chosen on the timeline, by default the
-// 5 s around the moment, as an animated GIF or WebP) and, where the browser can share
-// files, "Share" (the clip and the link together). A clip is made by a second module
+// Sharing a moment from the page, in a row the save button opens: "Save picture" (the
+// frame on screen as a PNG, at 1600x1200 or 320x200), a clip of a span chosen on the
+// timeline (by default the 5 s around the moment) as an animated GIF or WebP, and,
+// where the browser can share files, "Share" (the clip and the link together). A clip is made by a second module
 // on the page, which runs the span unpaced with the program's own clip writer
 // (web_clip.cpp), so its frames and their times are the program's --record.
 'use strict';
@@ -109,9 +109,8 @@
   }
 
   // ---------------------------------------------------------------- the clip
-  // One clip at a time: its module, the fraction done, and whether it was cancelled.
-  let making = null;
-  let lastClip = null;  // {file, link}
+  let making = null;    // the clip being made, one at a time: {cancel}
+  let lastClip = null;  // the last one made, to share: {file, link}
 
   async function fetchBytes(name) {
     const r = await fetch(M.file(name));
@@ -183,6 +182,10 @@
 
   async function saveClip() {
     if (making) return;
+    if (span.to - span.from < 0.1) {
+      $('clip-state').textContent = 'Drag on the timeline to choose the span.';
+      return;
+    }
     const format = $('clip-format').value;
     $('clip-make').disabled = true;
     $('clip-cancel').hidden = false;
@@ -195,7 +198,10 @@
         $('clip-state').textContent = 'Cancelled.';
         return;
       }
-      lastClip = {file, link: M.momentLink()};
+      // The link goes to where the clip starts.
+      const link = new URL(M.momentLink());
+      link.searchParams.set('start', (Math.ceil(span.from * 1000) / 1000).toFixed(3));
+      lastClip = {file, link: link.toString()};
       saveBlob(file, file.name);
       $('clip-state').textContent = `Saved ${file.name} (${(file.size / 1e6).toFixed(1)} MB).`;
       $('share').hidden = !canShareFiles(file);
@@ -221,7 +227,7 @@
 
   // ---------------------------------------------------------------- wiring
   $('save-picture').addEventListener('click', () => { savePicture().catch((e) => page.errors.push(String(e))); });
-  $('clip-open').addEventListener('click', () => {
+  $('save-open').addEventListener('click', () => {
     $('clip-panel').hidden = !$('clip-panel').hidden;
     span.shown = !$('clip-panel').hidden;
     if (span.shown) defaultSpan();
