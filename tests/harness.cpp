@@ -17,6 +17,7 @@
 #include "host/shared/png_writer.h"
 #include "kit/player.h"
 #include "pc/dos_exit.h"
+#include "pc/dos_file.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -40,6 +41,7 @@ Bench::Bench(const pc::MachineConfig& config) {
 Bench::~Bench() {
   kit::PlayerClose();
   pc::Host() = pc::HostHooks{};
+  pc::ForgetDosFiles();  // the session's disk goes with it
 }
 
 int Bench::Run(const std::function<void()>& fn) { return pc::RunProgram(fn); }

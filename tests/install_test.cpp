@@ -16,7 +16,8 @@ TEST(Install, PutsEachPieceWhereADebianUserExpectsItAndThePlayerFindsItsData) {
   test::DataDir prefix;  // the copies of the data files it starts with are not looked at
   fs::remove(prefix.File("moltra.dat"));
   fs::remove(prefix.File("vexa.s3m"));
-  const std::string install = "cmake --install '" MOLTRA_BUILD_DIR "' --prefix '" + prefix.path + "' >'" +
+  // As make install installs: the program stripped.
+  const std::string install = "cmake --install '" MOLTRA_BUILD_DIR "' --strip --prefix '" + prefix.path + "' >'" +
                               prefix.File("install.log") + "' 2>&1";
   ASSERT_EQ(std::system(install.c_str()), 0) << test::ReadFile(prefix.File("install.log"));
   for (const char* file : {"bin/moltra", "share/moltra/moltra.dat", "share/moltra/vexa.s3m",
@@ -24,6 +25,8 @@ TEST(Install, PutsEachPieceWhereADebianUserExpectsItAndThePlayerFindsItsData) {
                            "share/icons/hicolor/48x48/apps/moltra.png", "share/icons/hicolor/256x256/apps/moltra.png"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix.File(file))) << file;
   }
+  const std::string sections = "readelf -S --wide '" + prefix.File("bin/moltra") + "' | grep -q '\\.debug_'";
+  EXPECT_NE(std::system(sections.c_str()), 0) << "the installed program keeps its debug symbols";
   EXPECT_EQ(std::system(("desktop-file-validate '" + prefix.File("share/applications/moltra.desktop") + "'").c_str()),
             0);
   // The manual page is the usage, set out: it renders and names the options.

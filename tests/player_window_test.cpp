@@ -131,9 +131,18 @@ TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   window.Type("Next");
   ASSERT_TRUE(window.WaitForTitle("moltra - plane - 0:2\\d\\.\\d" + Quoted(length)));
 
-  // Paused, Esc ends the run at once, as the show's end does.
+  // Right past the end lands on the last frame, paused there; the window stays open.
   window.Type("space");
   ASSERT_TRUE(window.WaitForTitle("moltra - plane - .* - paused"));
+  window.Type("End");
+  const std::string last_second = "moltra - finale - 2:5\\d\\.\\d" + Quoted(length) + " - paused";
+  ASSERT_TRUE(window.WaitForTitle(last_second));
+  const std::string before_the_end = window.title();
+  window.Type("Right");
+  ASSERT_TRUE(window.WaitForTitle("(?!" + Quoted(before_the_end) + "$)" + last_second));
+  EXPECT_TRUE(window.TitleStaysFor(1.0));
+
+  // Paused, Esc ends the run at once, as the show's end does.
   window.Type("Escape");
   const std::vector<test::TraceEvent> trace = ExpectEndedWithZero(child, dir);
   ASSERT_FALSE(trace.empty());

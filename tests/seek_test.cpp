@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,7 @@ struct Script {
   bool learn_run = false;
   bool end_at_landing = true;  // capture at the seek's landing and end there
   bool end_in_pump = false;    // the host ends the run from its input while the seek runs
+  bool spoil_files_at_seek = false;  // the data files emptied on the host just before the seek
 };
 
 struct Outcome {
@@ -100,6 +102,10 @@ Outcome RunScript(const Script& script) {
   host.pacing.poll = [] {
     if (!seek_done && s.seek_at >= 0 && pc::Now() >= s.seek_at) {
       seek_done = true;
+      if (s.spoil_files_at_seek) {
+        std::ofstream("moltra.dat", std::ios::trunc);
+        std::ofstream("vexa.s3m", std::ios::trunc);
+      }
       SeekTo(s.seek_to);
     }
     if (!captured && s.capture_at >= 0 && pc::Now() >= s.capture_at) {
@@ -224,6 +230,22 @@ TEST_F(SeekTest, ForwardAndBackLandOnAStraightRunsMachine) {
                         std::string(m.what) + (from < m.t ? ", forward" : ", back"));
     }
   }
+}
+
+// The data files written anew on the host while the show plays (a build during the
+// show) do not reach a replay: it reads the bytes the run first read.
+TEST_F(SeekTest, AReplayReadsTheDataFilesAsTheRunFirstDid) {
+  const pc::MachineNs to = FrameStartAtOrBefore(Seconds(30));
+  Script straight;
+  straight.capture_at = to;
+  const Outcome expected = RunScript(straight);
+  Script seeking;
+  seeking.seek_at = Seconds(60);
+  seeking.seek_to = to;
+  seeking.spoil_files_at_seek = true;
+  const Outcome seeked = RunScript(seeking);
+  EXPECT_EQ(seeked.exit_code, 0);
+  ExpectSameMachine(expected, seeked, "back to 30 s with the files emptied");
 }
 
 TEST_F(SeekTest, TraceHoldsTheSeekAndThenWhatFollows) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "control/program.h"
 #include "harness.h"
 #include "host/core/journal.h"
+#include "host/core/player.h"
 #include "host/core/seek.h"
 #include "host/core/show_clock.h"
 #include "pc/bios_timer.h"
@@ -41,10 +44,12 @@ ShowRun* run = nullptr;
 pc::MachineNs confirm_at = 0;
 int enters = 0;
 size_t next_moment = 0;
+// What a test does at every poll of the live run, and at a seek's landing.
+std::function<void()> on_poll, on_landing;
 
 // The whole show with a terminal whose set-up screens are confirmed (Enter on
 // each) once machine time reaches `confirm`.
-ShowRun RunShow(pc::MachineNs confirm) {
+ShowRun RunShow(pc::MachineNs confirm, const SeekOptions& options = {}) {
   test::DataDir data;
   EXPECT_EQ(chdir(data.path.c_str()), 0);
   ShowRun out;
@@ -68,7 +73,11 @@ ShowRun RunShow(pc::MachineNs confirm) {
   host.text.terminal_begin = [] {};
   host.text.terminal_end = [] {};
   host.text.terminal_show = [](const uint16_t*, int, int) {};
+  host.pacing.poll = [] {
+    if (on_poll) on_poll();
+  };
   host.text.terminal_key = []() -> uint16_t {
+    if (on_poll) on_poll();
     if (enters == 3 || pc::Now() < confirm_at) return 0;
     ++enters;
     return kEnter;
@@ -76,23 +85,30 @@ ShowRun RunShow(pc::MachineNs confirm) {
   host.sound.outputs = [] { return std::vector<std::string>{"Test output"}; };
   host.sound.open = [](int, const pc::AudioFormat&) { return true; };
   host.sound.write = [](const void*, size_t) {};
-  host.pacing.next_event = []() -> pc::MachineNs {
-    if (!ShowBegun() || next_moment >= kMoments.size()) return pc::kNever;
-    return ToMachineTime(kMoments[next_moment]);
-  };
-  host.pacing.run_until = [](pc::MachineNs t) {
-    while (ShowBegun() && next_moment < kMoments.size() && ToMachineTime(kMoments[next_moment]) <= t) {
-      const pc::VgaState& vga = pc::Vga();
-      std::vector<uint8_t> picture(vga.memory.begin(), vga.memory.begin() + 64000);
-      picture.insert(picture.end(), vga.dac.begin(), vga.dac.end());
-      run->pictures.push_back(picture);
-      ++next_moment;
-    }
-  };
+  // The pictures, in a run without seeks (a replay passes the host's events with
+  // the session's own).
+  if (!options.learn_run) {
+    host.pacing.next_event = []() -> pc::MachineNs {
+      if (!ShowBegun() || next_moment >= kMoments.size()) return pc::kNever;
+      return ToMachineTime(kMoments[next_moment]);
+    };
+    host.pacing.run_until = [](pc::MachineNs t) {
+      while (ShowBegun() && next_moment < kMoments.size() && ToMachineTime(kMoments[next_moment]) <= t) {
+        const pc::VgaState& vga = pc::Vga();
+        std::vector<uint8_t> picture(vga.memory.begin(), vga.memory.begin() + 64000);
+        picture.insert(picture.end(), vga.dac.begin(), vga.dac.end());
+        run->pictures.push_back(picture);
+        ++next_moment;
+      }
+    };
+  }
   ResetJournal();
-  EXPECT_EQ(RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, SeekOptions{}, SeekHostHooks{},
-                        host),
-            0);
+  SeekHostHooks seek_hooks;
+  seek_hooks.landed = [] {
+    if (on_landing) on_landing();
+  };
+  StartPlayer(false, PlayerHooks{});
+  EXPECT_EQ(RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, config}, options, seek_hooks, host), 0);
   out.began = ShowBegan();
   show::ResetProgram();
   pc::Host() = pc::HostHooks{};
@@ -130,6 +146,38 @@ TEST(ShowTime, IsTheSameRunWhateverTheWaitInTheSetupScreens) {
       EXPECT_NEAR(us(m[1]) - us(m[2]), later.began / 1000, 1) << line;
     }
   }
+}
+
+// The player's line: "starting" until the run is known (the set-up screens, the
+// pre-run), then where the show is in show time and where the run ends (--end);
+// End goes to the last second before that end.
+TEST(ShowTime, ThePlayersLineAndItsLastSecond) {
+  std::vector<std::string> lines;
+  std::string landed;
+  bool pressed = false;
+  on_poll = [&] {
+    if (lines.empty() || lines.back() != PlayerLine(0)) lines.push_back(PlayerLine(0));
+    if (!pressed && RunKnown() && ShowBegun() && pc::Now() >= ToMachineTime(Seconds(5))) {
+      pressed = true;
+      PlayerPress(PlayerKey::kLastSecond, 0);
+    }
+  };
+  on_landing = [&] {
+    if (pressed) landed = PlayerLine(0);
+  };
+  SeekOptions options;
+  options.learn_run = true;
+  options.end = When{"1:00", Seconds(60)};
+  RunShow(Seconds(10.0137), options);
+  on_poll = on_landing = nullptr;
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), "moltra - starting");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "moltra - title - 0:05.0 / 1:00.0"), lines.end());
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line == "moltra - starting" || std::regex_match(line, std::regex("moltra - \\w+ - 0:\\d\\d\\.\\d / 1:00\\.0")))
+        << line;
+  }
+  EXPECT_TRUE(std::regex_match(landed, std::regex("moltra - zoom - 0:5[89]\\.\\d / 1:00\\.0"))) << landed;
 }
 
 }  // namespace

@@ -4,15 +4,21 @@
 // bad values are usage errors.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "harness.h"
 #include "host/recorder/timeline.h"
 #include "media_reader.h"
+#include "pc/bios_timer.h"
 #include "pc/vga.h"
 
 namespace {
@@ -106,6 +112,59 @@ TEST(StartEnd, AfterTheStartTheRunIsTheStraightRuns) {
   EXPECT_NE(got.back().find("\"event\":\"exit\",\"code\":0"), std::string::npos) << got.back();
   got.pop_back();
   EXPECT_EQ(got, expected);
+}
+
+// On a terminal the set-up screens pass machine time as the wall clock does until
+// the keys come: the show begins later in machine time, and show time does not
+// care. A time is show time, m a machine time; one before the show is taken at its
+// start and said.
+TEST(StartEnd, TimesAreShowTimeAfterTheSetUpScreens) {
+  test::DataDir dir;
+  ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --end 25 --screenshot 20=plain.png").exit_code, 0);
+  test::ChildProcess child(dir.path, kFixedRun + " --end 25 --trace t.json --screenshot 20=show.png "
+                                     "--screenshot m0.001=early.png",
+                           true);
+  ASSERT_TRUE(child.WaitForOutput("Select Sound Card"));
+  // A person's moment of choosing: the machine's clock runs on meanwhile, so the
+  // keys come after its first tick however busy the machine is.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  child.Type("\r\r\r");  // the card, the mixing rate, the output mode
+  const test::ChildEnd end = child.Wait();
+  ASSERT_EQ(end.code, 0) << end.output;
+  const std::vector<std::string> trace = test::ReadLines(dir.File("t.json"));
+  ASSERT_FALSE(trace.empty());
+  const pc::MachineNs began = TraceTime(trace.front()) - TraceTime(trace.front(), "show");
+  ASSERT_GT(began, 200000000) << trace.front();  // the screens took a while of machine time
+  // On a tick, to the trace's microsecond.
+  EXPECT_NEAR(pc::TimerTickTime(pc::TimerTicksBy(began + 1000)), began, 1000) << "the show began between two ticks";
+  EXPECT_EQ(test::ReadFile(dir.File("show.png")), test::ReadFile(dir.File("plain.png")));
+  EXPECT_NE(end.output.find("moltra: --screenshot m0.001=early.png is before the show began (at m"), std::string::npos)
+      << end.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("early.png")));
+  // The run ended at --end, 25 s of show time.
+  EXPECT_NEAR(TraceTime(trace.back(), "show"), 25000000000, 15000000) << trace.back();
+}
+
+// The usage's scene list is where a run's scenes begin, to the second.
+TEST(StartEnd, TheUsageListsTheScenesWhereTheyBegin) {
+  test::DataDir dir;
+  ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --trace t.json").exit_code, 0);
+  // Its words as one line, however they wrap.
+  const std::string usage = std::regex_replace(test::RunMoltra(dir.path, "--help").out, std::regex("\\s+"), " ");
+  int scenes = 0;
+  for (const std::string& line : test::ReadLines(dir.File("t.json"))) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex("\"name\":\"Run(\\w+)\",\"phase\":\"begin\""))) continue;
+    std::string name = m[1];
+    name[0] = static_cast<char>(std::tolower(name[0]));
+    const int64_t s = TraceTime(line, "show") / 1000000000;
+    char start[16];
+    std::snprintf(start, sizeof start, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+    EXPECT_NE(usage.find(name + " " + start), std::string::npos) << name << " " << start;
+    ++scenes;
+  }
+  EXPECT_EQ(scenes, 9);
+  EXPECT_NE(usage.find("the show ends at 2:53.6"), std::string::npos);
 }
 
 TEST(StartEnd, BadValuesAreUsageErrors) {

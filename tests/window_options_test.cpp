@@ -40,7 +40,7 @@ TEST(WindowOptions, WithoutADisplayTheShowRunsHeadlessAndSaysSo) {
     bool set;
   };
   std::vector<Saved> saved;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}) {
     const char* v = std::getenv(name);
     saved.push_back({name, v ? v : "", v != nullptr});
     unsetenv(name);
@@ -61,6 +61,7 @@ TEST(WindowOptions, WithoutADisplayTheShowRunsHeadlessAndSaysSo) {
   setenv("DISPLAY", ":987", 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
+  unsetenv("XDG_RUNTIME_DIR");
   // SDL opens D-Bus looking for a display, which keeps memory to the end.
   setenv("LSAN_OPTIONS", "suppressions=" MOLTRA_TESTS_DIR "/lsan.supp", 1);
   test::ProcessResult named = test::RunMoltra(dir.path, "--seed 7 --time-of-day 12:00:00 --keys esc@1");
@@ -71,6 +72,9 @@ TEST(WindowOptions, WithoutADisplayTheShowRunsHeadlessAndSaysSo) {
   unsetenv("LSAN_OPTIONS");
   EXPECT_EQ(named.exit_code, 0) << named.err;
   EXPECT_NE(named.err.find("no display (no X server answers at DISPLAY=:987; "), std::string::npos) << named.err;
+  // Only the drivers the environment names are tried: no chatter of the others (a
+  // Wayland library's about XDG_RUNTIME_DIR) comes before the program's own line.
+  EXPECT_TRUE(named.err.starts_with("moltra: no display")) << named.err;
 }
 
 }  // namespace

@@ -34,10 +34,12 @@ void MeasureTitleTexts() {
   MeasureTextSlots(kTextSlotCount);
 }
 
+void WaitForCue(const MusicCue& cue) { WaitForPosition(cue.position, cue.row); }
+
 void ShowOpeningPicture() {
   LoadChunk(kOpeningPicture, demo.ScreenBuffer);
   LoadChunk(kOpeningPalette, demo.WorkBufferB);
-  WaitForPosition(2, 0);
+  WaitForCue(kOpeningCue);
   PresentFrame();  // every colour is still white
   SetPaletteFrom(demo.WorkBufferB.Data());
   WaitMillis(3000);
@@ -65,14 +67,14 @@ void ProgramEntry() {
   FadeToWhite();
   ShowOpeningPicture();
   CallScene(RunPlane, "RunPlane");
-  WaitForPosition(4, 0);
+  WaitForCue(kMirrorCue);
   CallScene(RunMirror, "RunMirror");
   ClearFrame();
   PresentFrame();
-  WaitForPosition(6, 0);
+  WaitForCue(kZoomCue);
   CallScene(RunZoom, "RunZoom");
   FadeToWhite();
-  WaitForPosition(8, 0);
+  WaitForCue(kGreetingsCue);
   CallScene(RunGreetings, "RunGreetings");
   ClearFrame();
   Blackout();

@@ -1,6 +1,17 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 namespace show {
+
+// The points of the music the sequence waits for (WaitForPosition): the opening
+// picture, the mirror, the zoom and the greetings each begin there.
+struct MusicCue {
+  uint16_t position, row;
+};
+inline constexpr MusicCue kOpeningCue{2, 0}, kMirrorCue{4, 0}, kZoomCue{6, 0}, kGreetingsCue{8, 0};
+inline constexpr std::array<MusicCue, 4> kMusicCues{kOpeningCue, kMirrorCue, kZoomCue, kGreetingsCue};
 
 // The program entry: the whole show as one straight sequence of steps.
 void ProgramEntry();

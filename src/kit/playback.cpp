@@ -20,6 +20,7 @@ namespace {
 struct FrameMark {
   int64_t first_sample;  // of the song
   PlayerStatus status;
+  ChannelsNow channels;
 };
 
 struct PlaybackState {
@@ -29,6 +30,7 @@ struct PlaybackState {
   bool failed = false;     // a frame could not be rendered; none is rendered after it
   bool to_device = false;
   pc::AudioFormat format;
+  std::vector<uint8_t> module;  // the module's bytes, for a study's look ahead
   int bytes_per_frame = 4;
   pc::MachineNs start = 0;
   int64_t rendered = 0;    // samples rendered so far
@@ -36,6 +38,7 @@ struct PlaybackState {
   std::vector<uint8_t> pending;  // rendered, not yet delivered
   std::deque<FrameMark> frames;  // rendered frames not yet wholly past
   PlayerStatus status;
+  ChannelsNow channels;
 };
 PlaybackState pb;
 
@@ -46,6 +49,25 @@ int64_t SamplesBy(pc::MachineNs t) {
 
 pc::MachineNs SampleTime(int64_t s) {
   return pb.start + pc::CeilDiv(static_cast<__int128>(s) * 1000000000, pb.format.rate_hz);
+}
+
+// Each channel's instrument and volume in the frame, 0 once its sample has ended.
+ChannelsNow ReadChannels(xmp_context ctx, const xmp_frame_info& fi) {
+  ChannelsNow channels;
+  xmp_module_info mi{};
+  xmp_get_module_info(ctx, &mi);
+  const int count = std::min(mi.mod ? mi.mod->chn : 0, kMaxViewChannels);
+  for (int c = 0; c < count; ++c) {
+    const xmp_channel_info& ci = fi.channel_info[c];
+    channels[c].instrument = ci.instrument < mi.mod->ins ? static_cast<uint8_t>(ci.instrument + 1) : 0;
+    bool sounding = ci.period != 0 && ci.sample < mi.mod->smp;
+    if (sounding) {
+      const xmp_sample& s = mi.mod->xxs[ci.sample];
+      sounding = (s.flg & XMP_SAMPLE_LOOP) != 0 || static_cast<int>(ci.position) < s.len;
+    }
+    channels[c].volume = sounding ? std::min<uint8_t>(ci.volume, 64) : 0;
+  }
+  return channels;
 }
 
 pc::MachineNs Lead() {
@@ -66,7 +88,7 @@ bool RenderFrame() {
   st.pattern = static_cast<uint16_t>(fi.pattern);
   st.row = static_cast<uint16_t>(fi.row);
   st.loops = static_cast<uint16_t>(fi.loop_count);
-  pb.frames.push_back(FrameMark{pb.rendered, st});
+  pb.frames.push_back(FrameMark{pb.rendered, st, ReadChannels(pb.ctx, fi)});
   const auto* bytes = static_cast<const uint8_t*>(fi.buffer);
   pb.pending.insert(pb.pending.end(), bytes, bytes + fi.buffer_size);
   pb.rendered += fi.buffer_size / pb.bytes_per_frame;
@@ -113,6 +135,7 @@ void RunUntil(pc::MachineNs t) {
   Deliver(ahead_sample);
   while (pb.frames.size() > 1 && pb.frames[1].first_sample <= now_sample) pb.frames.pop_front();
   pb.status = pb.frames.front().status;
+  pb.channels = pb.frames.front().channels;
 }
 
 pc::MachineNs NextEvent() {
@@ -139,6 +162,7 @@ bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error) {
     return false;
   }
   pb.loaded = true;
+  pb.module = bytes;
   return true;
 }
 
@@ -174,6 +198,7 @@ bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* e
   }
   pb.playing = true;
   pb.status = pb.frames.front().status;
+  pb.channels = pb.frames.front().channels;
   pc::AttachTimedDevice(pc::kSlotMusic, pc::TimedDevice{NextEvent, RunUntil});
   RunUntil(pc::Now());
   return true;
@@ -191,5 +216,9 @@ void PlaybackStop() {
 bool PlaybackPlaying() { return pb.playing; }
 
 PlayerStatus& PlaybackStatus() { return pb.status; }
+
+PlaybackView PlaybackForView() {
+  return PlaybackView{pb.loaded ? pb.ctx : nullptr, pb.playing, pb.start, pb.format, &pb.module, &pb.channels};
+}
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/channel_status.h"
 #include "kit/player_status.h"
 #include "pc/host.h"
 
@@ -26,5 +27,17 @@ bool PlaybackPlaying();
 
 // The status of what sounds at the current machine time.
 PlayerStatus& PlaybackStatus();
+
+// What the study of the music reads (kit/module_view.cpp); context is libxmp's,
+// null before a module is loaded.
+struct PlaybackView {
+  void* context;
+  bool playing;
+  pc::MachineNs start;  // when the song's first sample sounds
+  pc::AudioFormat format;
+  const std::vector<uint8_t>* module;
+  const ChannelsNow* channels;  // as heard now
+};
+PlaybackView PlaybackForView();
 
 }  // namespace kit

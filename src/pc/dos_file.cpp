@@ -4,19 +4,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace pc {
 namespace {
 
 constexpr int kMaxHandles = 15;  // FILES=20 less the five standard handles
-std::array<int, kMaxHandles> handles = [] {
-  std::array<int, kMaxHandles> h{};
-  h.fill(-1);
-  return h;
-}();
+// Far more than any file the show reads; a larger one is kept up to here.
+constexpr size_t kMaxKeptBytes = size_t{64} << 20;
+
+struct KeptFile {
+  int error = 0;  // the open's DOS error, 0: the bytes are the file's
+  std::vector<uint8_t> bytes;
+};
+
+struct Handle {
+  const KeptFile* file = nullptr;  // none: the handle is free
+  uint32_t position = 0;
+};
+
+std::array<Handle, kMaxHandles> handles;
+std::map<std::string, KeptFile> kept;  // by the host's path
 std::string dos_folder;
 
 int DosErrorFromErrno(int e) {
@@ -37,10 +50,44 @@ bool ParentExists(const char* name) {
   return ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int* Slot(uint32_t handle) {
+Handle* Slot(uint32_t handle) {
   // Handles 0..4 are the standard devices; ours start at 5.
-  if (handle < 5 || handle >= 5 + kMaxHandles || handles[handle - 5] < 0) return nullptr;
+  if (handle < 5 || handle >= 5 + kMaxHandles || !handles[handle - 5].file) return nullptr;
   return &handles[handle - 5];
+}
+
+KeptFile ReadWhole(const char* name) {
+  KeptFile file;
+  // Opened without blocking: a pipe with no writer would hold the open for ever.
+  // Only a plain file is read, and then reads block as usual.
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    file.error = DosErrorFromErrno(errno);
+    if (file.error == 2 && !ParentExists(name)) file.error = 3;  // a folder on the way is missing
+    return file;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    file.error = 5;  // a directory, device or pipe in its place: DOS refuses access
+    return file;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file.bytes.resize(std::min(static_cast<size_t>(st.st_size), kMaxKeptBytes));
+  size_t done = 0;
+  while (done < file.bytes.size()) {
+    const ssize_t n = ::read(fd, file.bytes.data() + done, file.bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      file.error = DosErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;  // shorter than it said
+    done += static_cast<size_t>(n);
+  }
+  file.bytes.resize(done);
+  ::close(fd);
+  return file;
 }
 
 }  // namespace
@@ -49,54 +96,37 @@ void SetDosFolder(const std::string& folder) { dos_folder = folder; }
 
 DosResult DosOpenRead(const char* dos_name) {
   std::string path = dos_folder.empty() || dos_name[0] == '/' ? dos_name : dos_folder + "/" + dos_name;
-  const char* name = path.c_str();
   int slot = -1;
   for (int i = 0; i < kMaxHandles; ++i) {
-    if (handles[i] < 0) {
+    if (!handles[i].file) {
       slot = i;
       break;
     }
   }
   if (slot < 0) return {4, 0};
-  // Opened without blocking: a pipe with no writer would hold the open for ever.
-  // Only a plain file is kept, and then reads block as usual.
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    int error = DosErrorFromErrno(errno);
-    if (error == 2 && !ParentExists(name)) error = 3;  // a folder on the way is missing
-    return {error, 0};
-  }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return {5, 0};  // a directory, device or pipe in its place: DOS refuses access
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  handles[slot] = fd;
+  auto found = kept.find(path);
+  if (found == kept.end()) found = kept.emplace(path, ReadWhole(path.c_str())).first;
+  if (found->second.error != 0) return {found->second.error, 0};
+  handles[slot] = Handle{&found->second, 0};
   return {0, static_cast<uint32_t>(slot + 5)};
 }
 
 DosResult DosSeek(uint32_t handle, uint32_t offset) {
-  int* fd = Slot(handle);
-  if (!fd) return {6, 0};  // invalid handle
-  if (::lseek(*fd, static_cast<off_t>(offset), SEEK_SET) < 0) return {DosErrorFromErrno(errno), 0};
+  Handle* h = Slot(handle);
+  if (!h) return {6, 0};  // invalid handle
+  h->position = offset;
   return {0, offset};
 }
 
 DosResult DosReadInto(uint32_t handle, uint8_t* destination, uint16_t count) {
-  int* fd = Slot(handle);
-  if (!fd) return {6, 0};
-  uint32_t done = 0;
-  while (done < count) {
-    ssize_t n = ::read(*fd, destination + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {DosErrorFromErrno(errno), done};
-    }
-    if (n == 0) break;  // end of file
-    done += static_cast<uint32_t>(n);
-  }
-  return {0, done};
+  Handle* h = Slot(handle);
+  if (!h) return {6, 0};
+  const std::vector<uint8_t>& bytes = h->file->bytes;
+  const size_t from = std::min<size_t>(h->position, bytes.size());
+  const size_t n = std::min<size_t>(count, bytes.size() - from);
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), n, destination);
+  h->position += static_cast<uint32_t>(n);
+  return {0, static_cast<uint32_t>(n)};
 }
 
 DosResult DosRead(uint32_t handle, Block destination, uint16_t offset, uint16_t count) {
@@ -107,18 +137,17 @@ DosResult DosRead(uint32_t handle, Block destination, uint16_t offset, uint16_t 
 }
 
 DosResult DosClose(uint32_t handle) {
-  int* fd = Slot(handle);
-  if (!fd) return {6, 0};
-  ::close(*fd);
-  *fd = -1;
+  Handle* h = Slot(handle);
+  if (!h) return {6, 0};
+  *h = Handle{};
   return {0, 0};
 }
 
-void CloseAllDosFiles() {
-  for (int& fd : handles) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+void CloseAllDosFiles() { handles.fill(Handle{}); }
+
+void ForgetDosFiles() {
+  CloseAllDosFiles();
+  kept.clear();
 }
 
 }  // namespace pc

@@ -1,6 +1,11 @@
 // DOS file handles: open for reading, seek from the start, read, close. Failures
 // carry the DOS error numbers: 2 file not found, 3 path not found, 4 too many
 // open files, 5 access denied.
+//
+// The disk holds each file as the machine first opened it since the last
+// ForgetDosFiles: its bytes (the first 64 MiB) are read whole then and kept, and
+// so is an open that failed. A replay from power-on meets the same files, whatever
+// has happened to them on the host since (a build that writes them anew).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,8 @@ DosResult DosReadInto(uint32_t handle, uint8_t* destination, uint16_t count);
 DosResult DosClose(uint32_t handle);
 
 void CloseAllDosFiles();
+// The next open of each file reads it from the host again.
+void ForgetDosFiles();
 // Names without a leading '/' are opened in this folder of the host (empty: the
 // process's current folder), as DOS opens them in its current directory.
 void SetDosFolder(const std::string& folder);

@@ -16,6 +16,11 @@ namespace pc {
 void PowerOn(const MachineConfig& config) { PowerOn(config, HostHooks{}); }
 
 void PowerOn(const MachineConfig& config, const HostHooks& hooks) {
+  ForgetDosFiles();
+  PowerOnAgain(config, hooks);
+}
+
+void PowerOnAgain(const MachineConfig& config, const HostHooks& hooks) {
   Host() = hooks;
   ResetMachineTime();
   ResetBiosTimer(config.time_of_day_s);

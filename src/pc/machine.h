@@ -19,8 +19,12 @@ struct MachineConfig {
 struct HostHooks;
 
 // Every part back to its power-on state, with the host's hooks (pc/host.h) given
-// for the run from here.
+// for the run from here; the disk is read afresh from the host when the program
+// opens a file.
 void PowerOn(const MachineConfig& config, const HostHooks& hooks);
 void PowerOn(const MachineConfig& config);  // with no hooks: the test bench sets them after
+// The same, with the disk as the runs since PowerOn found it: a replay reads the
+// bytes the first run read, whatever the host's files are now.
+void PowerOnAgain(const MachineConfig& config, const HostHooks& hooks);
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
+#include "pc/port_log.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -10,14 +11,20 @@ uint8_t PortIn(uint16_t port) {
   if (VgaOwnsPort(port)) {
     // The value is read at the start of the access.
     uint8_t value = VgaPortIn(port);
+    LogPortAccess(port, value, false);
     AdvanceBy(kVgaPortAccessNs);
     return value;
   }
-  if (KeyboardOwnsPort(port)) return KeyboardPortIn(port);
+  if (KeyboardOwnsPort(port)) {
+    const uint8_t value = KeyboardPortIn(port);
+    LogPortAccess(port, value, false);
+    return value;
+  }
   return 0xFF;  // nothing answers
 }
 
 void PortOut(uint16_t port, uint8_t value) {
+  LogPortAccess(port, value, true);
   if (VgaOwnsPort(port)) {
     VgaPortOut(port, value);
     AdvanceBy(kVgaPortAccessNs);

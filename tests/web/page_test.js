@@ -257,6 +257,60 @@ async function main() {
     check(true, 'Space plays on, with sound');
     noProblems('the links and seeks');
 
+    // Scrubbing: a drag along the timeline shows, under the pointer, the time, the scene
+    // and the storyboard's picture of each second passed, made from that second's frame;
+    // the exact seek on release.
+    await b.goto(`${server.url}index.html?${RUN}&start=20&pause&autoplay`);
+    await b.waitFor(`moltraPage.state === 'paused' && moltraPage.storyboardBytes >= 170 * 64000`, 30000, 'the storyboard');
+    const storyboardMb = await b.eval('moltraPage.storyboardBytes / 1e6');
+    const offset = await b.eval(`(() => { for (const l of moltraPage.trace) { const e = JSON.parse(l);
+      if ('show' in e) return e.t - e.show; } return null; })()`);
+    const SCRUBBED = [21, 22, 23, 24, 25, 26];
+    execFileSync(path.join(nativeDir, 'moltra'), ['--headless', '--seed', '1', '--time-of-day', '12:00:00', '--end', '30',
+      ...SCRUBBED.flatMap((s) => ['--screenshot', `${frameStart(s + offset)}=${path.join(work, `s${s}.png`)}`])],
+    {cwd: nativeDir, stdio: ['ignore', 'ignore', 'inherit']});
+    const [left, top, width, height, length] = await b.eval(`(() => { const r = document.getElementById('timeline').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height, moltraPage.scrubLength()]; })()`);
+    const xAt = (t) => left + width * t / length;
+    await b.tab.mouse.move(xAt(20.5), top + height / 2);
+    await b.tab.mouse.down();
+    let latest = 0, differing = 0;
+    const seen = [];
+    for (const s of SCRUBBED) {
+      await b.tab.mouse.move(xAt(s + 0.5), top + height / 2, {steps: 2});
+      await b.waitFor(`moltraPage.scrub && moltraPage.scrub.second === ${s}`, 2000, `the picture of second ${s}`);
+      const [scrub, shown, board] = await b.eval(`[moltraPage.scrub,
+        Array.from(document.getElementById('scrub-picture').getContext('2d').getImageData(0, 0, 160, 100).data),
+        moltraPage.storyboardPicture(${s})]`);
+      latest = Math.max(latest, scrub.latencyMs);
+      seen.push(`${s}: ${scrub.scene}`);
+      // The native frame of that second, each picture pixel the mean of its 2x2 block.
+      const shot = readIndexedPng(path.join(work, `s${s}.png`));
+      let wrong = 0;
+      for (let y = 0; y < 100; ++y) {
+        for (let x = 0; x < 160; ++x) {
+          for (let c = 0; c < 3; ++c) {
+            let sum = 0;
+            for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) sum += shot.rgb[((2 * y + dy) * 320 + 2 * x + dx) * 3 + c];
+            const i = (y * 160 + x) * 4 + c;
+            if (board[i] !== Math.floor(sum / 4) || shown[i] !== board[i]) ++wrong;
+          }
+        }
+      }
+      differing += wrong;
+    }
+    check(differing === 0, `a drag shows the storyboard picture of each second passed (${seen.join(', ')}), ` +
+          `each that second's native frame (${differing} values differ); ${storyboardMb.toFixed(1)} MB for the whole show`);
+    check(latest < 50, `the picture is there ${latest.toFixed(1)} ms after the pointer moved at most (within 50 ms)`);
+    check(await b.eval(`moltraPage.state === 'paused' && Math.abs(moltraPage.showTime - 20) < 0.02`),
+          'while the drag goes on, the show stays where it was');
+    await b.tab.mouse.up();
+    // Within a pixel of the timeline (a browser may round the pointer to whole pixels).
+    await b.waitFor(`moltraPage.state === 'paused' && Math.abs(moltraPage.showTime - 26.5) < ${length / width + 0.02}`, 10000,
+                    'the seek on release');
+    check(true, 'on release the show seeks to the moment under the pointer');
+    noProblems('scrubbing');
+
     // The whole show, unpaced.
     const started = Date.now();
     await b.goto(`${server.url}index.html?${RUN}&autoplay&fast`);
@@ -268,6 +322,19 @@ async function main() {
     await b.waitFor(`moltraPage.runs === 2 && moltraPage.state === 'ended'`, 120000, 'the show played again');
     check(await b.eval('moltraPage.exitCode === 0 && moltraPage.scene === "Finale"'), 'Watch again: the whole show once more, exit 0');
     noProblems('the fast mode');
+
+    // A link's values are each one argument, checked as the program checks its own: a
+    // newline in one adds no option (and is shown escaped), an empty one shifts nothing,
+    // hexadecimal is no time.
+    for (const [query, said] of [['seed=1%0A--end%0A2', "--seed: '1\\x0A--end\\x0A2' is not"],
+                                 ['seed=&timeofday=12:00:00', "--seed: '' is not"],
+                                 ['seed=1&timeofday=12:00:00%0A--keys%0Aesc@1', "--time-of-day: '12:00:00\\x0A--keys"],
+                                 [`${RUN}&start=0x10`, "--start: '0x10' is not a time"]]) {
+      await b.goto(`${server.url}index.html?${query}&autoplay&fast`);
+      await b.waitFor(`moltraPage.state === 'ended'`, 60000, `the end of ?${query}`);
+      const end = await b.eval(`[moltraPage.exitCode, moltraPage.console.join('\\n')]`);
+      check(end[0] === 64 && end[1].includes(said), `?${query}: refused with 64, "${end[1].split('\n')[0]}"`);
+    }
     if (engine === 'chromium') await chromiumOnly(b, server);
   } finally {
     await b.close();

@@ -10,6 +10,7 @@
 #include "host/core/defaults.h"
 #include "host/core/record_format.h"
 #include "host/shared/keys.h"
+#include "host/shared/printable.h"
 
 namespace {
 
@@ -208,6 +209,11 @@ const std::array kOptions = {
               .set_number = [](Options* o, int64_t n) { o->scale = static_cast<int>(n); }},
     OptionRow{.name = "--fullscreen", .help = "start in full screen (Alt+Enter or F11 toggles it)",
               .set_flag = [](Options* o) { o->fullscreen = true; }},
+    OptionRow{.name = "--inside", .help = "open the study view beside the picture (I toggles it)",
+              .more = "The music as a tracker shows it, the palette, the machine's port accesses in the "
+                      "frame on the screen and the scene's own buffers, in step with the show; it changes "
+                      "nothing the show computes, shows or sounds.",
+              .set_flag = [](Options* o) { o->inside = true; }},
     OptionRow{.name = "--no-setup", .help = "no sound set-up screens: the remembered sound",
               .more = "The sound confirmed last time, or the detected one; as with --record, or without "
                       "a terminal.",
@@ -439,7 +445,8 @@ std::string MakeUsage(bool full) {
       "\n"
       "Keys in the window (the emulated PC never sees them):\n"
       "  Space                    pause, or go on\n"
-      "  .                        while paused: the next display frame\n"
+      "  .  ,                     while paused: the next display frame, the one before\n"
+      "  I                        the study view: music, palette, machine, scene\n"
       "  Left, Right              5 s back, 5 s on (with Shift: 30 s)\n"
       "  Page Up, Page Down       this scene's start (or the one before), the next's\n"
       "  Home, End                the start of the show; its last second\n"
@@ -486,7 +493,9 @@ const char* FullUsageText() {
   return usage.c_str();
 }
 
-bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+namespace {
+
+bool Parse(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     const OptionRow* row = FindOption(arg);
@@ -517,4 +526,21 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     return false;
   }
   return true;
+}
+
+// A message quotes what was typed: its control characters escaped, and a value of
+// many kilobytes cut to its ends.
+std::string Said(const std::string& message) {
+  constexpr size_t kLongest = 300, kHead = 200, kTail = 80;
+  const std::string shown = Printable(message);
+  if (shown.size() <= kLongest) return shown;
+  return shown.substr(0, kHead) + "..." + shown.substr(shown.size() - kTail);
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  if (Parse(argc, argv, o, error)) return true;
+  *error = Said(*error);
+  return false;
 }

@@ -30,6 +30,7 @@ struct Options {
   bool realtime = false;
   int scale = 0;  // the window is scale x 320x240; 0: the default (960x720, or less to fit the desktop)
   bool fullscreen = false;
+  bool inside = false;    // the study view open from the start
   bool no_setup = false;  // the sound set-up screens are not shown
   std::string sound;      // --sound: an output's name or "none"; empty: remembered or detected
   int volume_percent = 100;  // of what is heard, not of what is recorded

@@ -55,6 +55,19 @@ void SetPaused(bool paused) {
   if (player.hooks.paused) player.hooks.paused(paused);
 }
 
+// On by step; a step past the end lands on the run's last display frame, paused
+// there as a player stops at the end, instead of ending the run.
+void SeekOn(pc::MachineNs step) {
+  const pc::MachineNs last = FrameStartAtOrBefore(EndOfRun() - 1);
+  const pc::MachineNs to = Position() + step;
+  if (to < last) {
+    SeekTo(to);
+    return;
+  }
+  SetPaused(true);
+  if (Position() != last) SeekTo(last);
+}
+
 }  // namespace
 
 void StartPlayer(bool recording, const PlayerHooks& hooks) {
@@ -77,17 +90,21 @@ void PlayerPress(PlayerKey key, pc::MachineNs wall) {
     case PlayerKey::kStep:
       if (player.paused) StepFrame();
       break;
+    case PlayerKey::kStepBack:
+      // The frame on the screen began at or before now; the one before it ends there.
+      if (player.paused) SeekTo(std::max<pc::MachineNs>(0, FrameStartAtOrBefore(Position()) - 1));
+      break;
     case PlayerKey::kBack:
       SeekTo(Position() - kShortSeekNs);
       break;
     case PlayerKey::kForward:
-      SeekTo(Position() + kShortSeekNs);
+      SeekOn(kShortSeekNs);
       break;
     case PlayerKey::kBackLong:
       SeekTo(Position() - kLongSeekNs);
       break;
     case PlayerKey::kForwardLong:
-      SeekTo(Position() + kLongSeekNs);
+      SeekOn(kLongSeekNs);
       break;
     case PlayerKey::kPreviousScene:
     case PlayerKey::kNextScene:
@@ -110,7 +127,8 @@ std::string PlayerLine(pc::MachineNs wall) {
     const pc::MachineNs at = std::min(Position(), EndOfRun());
     const std::string scene = SceneAt(at);
     if (!scene.empty()) line += " - " + scene;
-    line += " - " + ClockText(ToShowTime(at)) + " / " + ClockText(ToShowTime(EndOfRun()));
+    // The total to the nearest tenth: --end 1:00 ends on the frame begun just before.
+    line += " - " + ClockText(ToShowTime(at)) + " / " + ClockText(ToShowTime(EndOfRun()) + kSecondNs / 20);
   }
   if (player.paused) line += " - paused";
   if (wall < player.flash_until) line += " - " + player.flash;

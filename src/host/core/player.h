@@ -22,6 +22,7 @@ enum class PlayerKey {
   kNextScene,      // the start of the next scene
   kFirstScene,     // the start of the first scene
   kLastSecond,     // a second before the run's end
+  kStepBack,       // while paused: the display frame before (a seek to its start)
 };
 
 struct PlayerHooks {

@@ -40,6 +40,7 @@ int RunShow(const RunDescription& run) {
   seek.end = run.options.end;
   seek.span = parts.span;
   seek.checked = parts.checked;
+  seek.pre_run_frame = parts.pre_run_frame;
   const int exit_code =
       RunSeekable(SeekProgram{show::ProgramEntry, show::ResetProgram, run.config}, seek, parts.around, parts.hooks);
   // Nothing of the host's is called once the run is over.

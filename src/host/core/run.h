@@ -22,6 +22,8 @@ struct HostParts {
   std::function<void(pc::MachineNs start, pc::MachineNs end)> span;
   // Told once --start and --end hold for the run: it is not refused from then on.
   std::function<void()> checked;
+  // Told at every display frame of the run's learning (SeekOptions::pre_run_frame).
+  std::function<void()> pre_run_frame;
 };
 
 struct RunDescription {

@@ -223,7 +223,9 @@ void PollLive() {
 
 void PollSeeking() {
   Pump();
-  if (seek.phase != Phase::kPreRun && pc::Now() >= seek.target) {
+  // Never inside the set-up screens: the live run's keys there are the terminal's,
+  // so a replay lands where the live run's pre-run began, after them.
+  if (seek.phase != Phase::kPreRun && pc::Now() >= seek.target && !seek.in_setup_screens) {
     const bool resume = seek.landing == Landing::kResume;
     Land();
     if (resume) GoOnAfterPreRun();
@@ -284,8 +286,9 @@ pc::HostHooks MachineHooks() {
   h.display.frame = [] {
     if (Live()) {
       if (seek.host.display.frame) seek.host.display.frame();
-    } else if (seek.phase == Phase::kPreRun && seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) {
-      seek.run_start = pc::Now();
+    } else if (seek.phase == Phase::kPreRun) {
+      if (seek.run_start == 0 && pc::Vga().mode == kGraphicsMode) seek.run_start = pc::Now();
+      if (seek.options.pre_run_frame) seek.options.pre_run_frame();
     }
   };
   // Samples rendered going forward still reach the recorder, which keeps those of its span.
@@ -331,14 +334,13 @@ pc::HostHooks MachineHooks() {
     if (key) JournalTerminalKey(key);
     return key;
   };
+  // Live or not, the screens are known to be up (a replay must not land in them).
   h.text.terminal_begin = [] {
-    if (!Live()) return;
     seek.in_setup_screens = true;
-    if (seek.host.text.terminal_begin) seek.host.text.terminal_begin();
+    if (Live() && seek.host.text.terminal_begin) seek.host.text.terminal_begin();
   };
   h.text.terminal_end = [] {
-    if (!Live()) return;
-    if (seek.host.text.terminal_end) seek.host.text.terminal_end();
+    if (Live() && seek.host.text.terminal_end) seek.host.text.terminal_end();
     seek.in_setup_screens = false;
   };
   h.sound.preference = [](pc::SoundChoice* choice) {
@@ -362,8 +364,14 @@ pc::HostHooks MachineHooks() {
   return h;
 }
 
-void PowerOn(const pc::HostHooks& hooks, pc::MachineNs keys_before) {
-  pc::PowerOn(seek.program.config, hooks);
+// The run's first power-on reads the data files from the host; every later one (a
+// seek back, the pre-run and the way back from it) has the disk as the run found it.
+void PowerOn(const pc::HostHooks& hooks, pc::MachineNs keys_before, bool first = false) {
+  if (first) {
+    pc::PowerOn(seek.program.config, hooks);
+  } else {
+    pc::PowerOnAgain(seek.program.config, hooks);
+  }
   RewindTerminalKeys();
   RewindScreenshots();
   ScheduleJournaledKeys(keys_before);
@@ -398,7 +406,7 @@ int RunSeekable(const SeekProgram& program, const SeekOptions& options, const Se
   seek.pre_run_done = !(options.learn_run || options.start || options.end);
   ResetShowClock();
   const pc::HostHooks hooks = MachineHooks();
-  PowerOn(hooks, pc::kNever);
+  PowerOn(hooks, pc::kNever, true);
   if (seek.pre_run_done && options.checked) options.checked();
   for (;;) {
     const int exit_code = pc::RunProgram(seek.program.entry);

@@ -46,6 +46,9 @@ struct SeekOptions {
   // Told once --start and --end hold for the run (at once when there is no pre-run):
   // from then on the run is not refused for its command line.
   std::function<void()> checked;
+  // Told at every display frame of the pre-run, which the host may scan out (the
+  // page keeps a storyboard of the run from it).
+  std::function<void()> pre_run_frame;
 };
 
 // What a host does around seeks; each may be empty.

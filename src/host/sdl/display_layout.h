@@ -16,6 +16,14 @@ struct DisplayLayout {
 
 DisplayLayout ComputeLayout(int output_width, int output_height);
 
+// With the study view: the picture at the largest whole multiple of 320x240
+// that leaves kStudyPanelWidth on its right and kStudyStripHeight below it (at
+// least 1x), at the output's top left. The panel takes the height on the right,
+// the strip below the picture shows the scene's workings.
+constexpr int kStudyPanelWidth = 660;
+constexpr int kStudyStripHeight = 300;
+DisplayLayout ComputeStudyLayout(int output_width, int output_height);
+
 // The window for --scale N is N times kWindowUnit (host/core/defaults.h). The scale, made smaller where the desktop is smaller than its window (never
 // below 1).
 int FittingWindowScale(int scale, int desktop_width, int desktop_height);

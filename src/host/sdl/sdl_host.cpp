@@ -23,6 +23,7 @@
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_window.h"
+#include "host/sdl/study_panel.h"
 #include "pc/dos_exit.h"
 #include "pc/keyboard.h"
 
@@ -65,6 +66,7 @@ std::optional<PlayerKey> PlayerKeyFor(const SDL_Keysym& key) {
   switch (key.scancode) {
     case SDL_SCANCODE_SPACE: return PlayerKey::kPause;
     case SDL_SCANCODE_PERIOD: return PlayerKey::kStep;
+    case SDL_SCANCODE_COMMA: return PlayerKey::kStepBack;
     case SDL_SCANCODE_LEFT: return shift ? PlayerKey::kBackLong : PlayerKey::kBack;
     case SDL_SCANCODE_RIGHT: return shift ? PlayerKey::kForwardLong : PlayerKey::kForward;
     case SDL_SCANCODE_PAGEUP: return PlayerKey::kPreviousScene;
@@ -78,10 +80,11 @@ std::optional<PlayerKey> PlayerKeyFor(const SDL_Keysym& key) {
 void OnKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode s = key.keysym.scancode;
   const bool alt_enter = (key.keysym.mod & KMOD_ALT) && (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER);
-  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12 || s == SDL_SCANCODE_M) {
+  if (s == SDL_SCANCODE_F11 || alt_enter || s == SDL_SCANCODE_F12 || s == SDL_SCANCODE_M || s == SDL_SCANCODE_I) {
     sdl.host_keys[s] = true;
     if (key.repeat) return;
     if (s == SDL_SCANCODE_F12) SaveWindowScreenshot();
+    else if (s == SDL_SCANCODE_I) ToggleStudyView();
     else if (s == SDL_SCANCODE_M) FlashWindowNote(ToggleMute() ? "sound muted (M)" : "sound on");
     else ToggleFullscreen();
     return;
@@ -137,6 +140,12 @@ void HandleEvent(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
       OnKeyDown(e.key);
+      break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (StudyViewOpen() && StudyPanelEvent(e)) RedrawWindow();
       break;
     case SDL_KEYUP:
       OnKeyUp(e.key);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "host/core/wall_clock.h"
+#include "host/core/study.h"
 #include "host/sdl/display_layout.h"
+#include "host/sdl/study_panel.h"
 #include "host/sdl/window_icon.h"
 #include "host/sdl/window_manager.h"
 #include "host/shared/nearest_scale.h"
@@ -54,6 +56,9 @@ struct WindowState {
   pc::MachineNs note_until = 0;
   std::string title;
   std::string overlay;        // the line over the picture; empty: none
+  bool study = false;               // the study view is open beside the picture
+  bool study_at_start = false;
+  int grown_width = 0, grown_height = 0;  // what the window grew by for it
   bool ttf = false;
   TTF_Font* font = nullptr;
   int font_points = 0;
@@ -120,6 +125,7 @@ void Show() {
   w.shown = true;
   SDL_ShowWindow(w.window);
   if (w.fullscreen_at_start) ToggleFullscreen();
+  if (w.study_at_start) ToggleStudyView();
   SDL_RaiseWindow(w.window);
   ReadRefreshRate();
   w.pending = true;
@@ -166,7 +172,8 @@ void ScheduleNextPresent() { w.next_present = WallClockNow() + w.refresh_ns - w.
 void Present() {
   int output_width = 0, output_height = 0;
   SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height);
-  const DisplayLayout layout = ComputeLayout(output_width, output_height);
+  const DisplayLayout layout =
+      w.study ? ComputeStudyLayout(output_width, output_height) : ComputeLayout(output_width, output_height);
   MatchPrescaled(layout);
   void* pixels = nullptr;
   int pitch = 0;
@@ -180,6 +187,11 @@ void Present() {
   SDL_RenderClear(w.renderer);
   const SDL_Rect area{layout.x, layout.y, layout.width, layout.height};
   SDL_RenderCopy(w.renderer, w.prescaled, nullptr, &area);
+  if (w.study) {
+    const int panel_x = layout.x + layout.width, strip_y = layout.y + layout.height;
+    DrawStudyPanel(w.renderer, SDL_Rect{panel_x, 0, output_width - panel_x, output_height},
+                   SDL_Rect{0, strip_y, panel_x, output_height - strip_y});
+  }
   DrawOverlay(output_height);
   // With vsync this returns at the display's next refresh.
   SDL_RenderPresent(w.renderer);
@@ -219,6 +231,7 @@ bool OpenWindow(const Options& options, std::string* error) {
   }
   w = WindowState{};
   w.fullscreen_at_start = options.fullscreen;
+  w.study_at_start = options.inside;
   w.ttf = TTF_Init() == 0;  // without it the line is only the title
   w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kWindowUnit.width,
                               scale * kWindowUnit.height,
@@ -255,6 +268,8 @@ bool OpenWindow(const Options& options, std::string* error) {
 }
 
 void CloseWindow() {
+  if (w.study) SetStudyOpen(false);
+  EndStudyPanel();
   if (w.font) TTF_CloseFont(w.font);
   if (w.ttf) TTF_Quit();
   if (w.prescaled) SDL_DestroyTexture(w.prescaled);
@@ -269,7 +284,11 @@ void WindowDisplayFrame() {
     if (pc::Vga().mode != 0x13) return;  // the text screen is the terminal
     Show();
   }
-  if (!VgaChangedSinceScan(&scanned)) return;
+  const bool changed = VgaChangedSinceScan(&scanned);
+  StudyDisplayFrame(changed);
+  // The view follows the music and the machine even while the picture stands.
+  if (w.study) w.pending = true;
+  if (!changed) return;
   pc::ScanOutFrame(w.latest.data());
   if (!w.pending) w.pending = std::memcmp(w.latest.data(), w.on_screen.data(), kFramePixels * 4) != 0;
 }
@@ -319,6 +338,40 @@ void ToggleFullscreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   RedrawWindow();
 }
+
+// Opening the view grows the window by the panel and the strip where the
+// desktop has room, moved to stay on it (else the picture makes room at a
+// smaller whole multiple); closing it gives the room back.
+void ToggleStudyView() {
+  if (!w.study && !StartStudyPanel(w.window, w.renderer)) {
+    FlashWindowNote("the study view cannot be drawn here");
+    return;
+  }
+  w.study = !w.study;
+  SetStudyOpen(w.study);
+  if (!Fullscreen()) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(w.window, &x, &y);
+    SDL_GetWindowSize(w.window, &width, &height);
+    if (w.study) {
+      SDL_Rect bounds{0, 0, width + kStudyPanelWidth, height + kStudyStripHeight};
+      SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &bounds);
+      w.grown_width = std::clamp(bounds.w - width, 0, kStudyPanelWidth);
+      w.grown_height = std::clamp(bounds.h - height, 0, kStudyStripHeight);
+      SDL_SetWindowSize(w.window, width + w.grown_width, height + w.grown_height);
+      const int left = std::clamp(x, bounds.x, std::max(bounds.x, bounds.x + bounds.w - width - w.grown_width));
+      const int top = std::clamp(y, bounds.y, std::max(bounds.y, bounds.y + bounds.h - height - w.grown_height));
+      SDL_SetWindowPosition(w.window, left, top);
+    } else {
+      SDL_SetWindowSize(w.window, std::max(kWindowUnit.width, width - w.grown_width),
+                        std::max(kWindowUnit.height, height - w.grown_height));
+      w.grown_width = w.grown_height = 0;
+    }
+  }
+  RedrawWindow();
+}
+
+bool StudyViewOpen() { return w.study; }
 
 void FlashWindowNote(const std::string& note) {
   w.note = note;

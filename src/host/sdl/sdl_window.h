@@ -28,6 +28,9 @@ void RedrawWindow();
 void ShowWindowLine(const std::string& line, bool fresh);
 
 void ToggleFullscreen();
+// The study view beside the picture (I, --inside).
+void ToggleStudyView();
+bool StudyViewOpen();
 // The line says `note` after it for a few seconds ("... - sound muted"), in the
 // title and, in full screen, over the picture; the line shown next after that
 // time is without it.

@@ -1,7 +1,8 @@
 // The page's host: the same machine and show as the native hosts, in a browser.
 //
-// The page (page.js) calls moltra_run, which plays the show once and returns its
-// exit code. The show's waiting loops reach the host's pace hook, which sleeps:
+// The page (page/main.js) gives the command line with moltra_argument and calls
+// moltra_run, which plays the show once and returns its exit code. The show's
+// waiting loops reach the host's pace hook, which sleeps:
 // Asyncify unwinds the WebAssembly stack and gives the browser its event loop back
 // until the page's clock (performance.now()) reaches the machine time due, or the
 // page has input. What the page sends (keys, the player's controls, stop) waits in a
@@ -25,10 +26,13 @@
 #include "host/core/run.h"
 #include "host/core/seek.h"
 #include "host/core/show_clock.h"
+#include "host/core/study.h"
 #include "host/core/wall_clock.h"
 #include "host/shared/keys.h"
 #include "host/shared/scan_change.h"
 #include "host/shared/text_screen_ansi.h"
+#include "host/web/storyboard.h"
+#include "host/web/study_message.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -56,6 +60,7 @@ EM_JS(double, JsAudioLatencyMs, (), { return Module.host.audioLatencyMs(); });
 EM_JS(void, JsState, (int state, double seconds, const char* line), {
   Module.host.state(state, seconds, UTF8ToString(line));
 });
+EM_JS(void, JsStudy, (const char* json, double due_ms), { Module.host.study(UTF8ToString(json), due_ms); });
 EM_JS(void, JsScene, (const char* name, double begin_seconds, double end_seconds), {
   Module.host.scene(UTF8ToString(name), begin_seconds, end_seconds);
 });
@@ -81,9 +86,10 @@ constexpr pc::MachineNs kAheadNs = 40 * kMsNs;
 constexpr int kFrameRing = 8;              // more frames than a span of kAheadNs holds
 constexpr unsigned kLongestSleepMs = 100;  // the page's input ends any sleep at once
 constexpr unsigned kPausedSleepMs = 250;
+constexpr pc::MachineNs kStudyEveryNs = 33 * kMsNs;  // the study view follows at about 30 a second
 
 // What the page sends (JsNextInput); a player key's value is its PlayerKey.
-enum Input { kNone = 0, kKeyDown = 1, kKeyUp = 2, kPlayerKey = 3, kSeek = 5, kStop = 6 };
+enum Input { kNone = 0, kKeyDown = 1, kKeyUp = 2, kPlayerKey = 3, kSeek = 5, kStop = 6, kStudyView = 7 };
 // What the page is told (JsState).
 enum State { kPlaying = 1, kPaused = 2, kSeeking = 3 };
 
@@ -108,6 +114,7 @@ struct WebHost {
   // The display frames the page has still to draw; the oldest is written over.
   std::vector<uint32_t> frames = std::vector<uint32_t>(kFrameRing * pc::kScanWidth * pc::kScanLines);
   int next_frame = 0;
+  pc::MachineNs study_sent = -kStudyEveryNs;  // when the study view was last sent
 };
 WebHost web;
 
@@ -135,7 +142,9 @@ int KeepOneLineOfPairs(uint32_t* frame) {
 // The display frame into the ring, for the page to draw at due_ms; unchanged, the
 // one already sent stays on the screen.
 void ShowFrame(double due_ms) {
-  if (!VgaChangedSinceScan(&web.scanned)) return;
+  const bool changed = VgaChangedSinceScan(&web.scanned);
+  StudyDisplayFrame(changed);
+  if (!changed) return;
   uint32_t* frame = &web.frames[static_cast<size_t>(web.next_frame) * pc::kScanWidth * pc::kScanLines];
   web.next_frame = (web.next_frame + 1) % kFrameRing;
   pc::ScanOutFrame(frame, pc::PixelLayout::kRgbaBytes);
@@ -202,6 +211,15 @@ void SendKey(const std::string& name, int ascii, bool release) {
   SendHostKey(web.fast ? pc::Now() : HostKeyTime(), code, release);
 }
 
+// The study view, when open, in step with the frames: due when they are.
+void SendStudy(double due_ms, bool now) {
+  if (!StudyOpen() || web.fast) return;
+  const pc::MachineNs t = pc::Now();
+  if (!now && t - web.study_sent < kStudyEveryNs && t >= web.study_sent) return;
+  web.study_sent = t;
+  JsStudy(StudyMessage().c_str(), due_ms);
+}
+
 // Takes what the page sent since the last look. A seek back unwinds from here.
 void TakeInput() {
   char name[32];
@@ -224,6 +242,10 @@ void TakeInput() {
         break;
       case kStop:
         if (!pc::DosTerminating()) pc::DosTerminate(0);
+        break;
+      case kStudyView:
+        SetStudyOpen(value != 0);
+        SendStudy(0, true);
         break;
       default:
         break;
@@ -290,6 +312,7 @@ void DisplayFrame() {
     return;
   }
   ShowFrame(PageMsAt(pc::Now()));
+  SendStudy(PageMsAt(pc::Now()), PlayerPaused());
 }
 
 void AudioWrite(const void* samples, size_t bytes) {
@@ -363,6 +386,7 @@ SeekHostHooks PageSeekHooks() {
   };
   hooks.landed = [] {
     TellScenes();
+    SendStudy(0, true);
     if (web.pause_at_start && !PlayerPaused()) {
       web.pause_at_start = false;
       PlayerPress(PlayerKey::kPause, MonotonicNow());
@@ -375,6 +399,9 @@ SeekHostHooks PageSeekHooks() {
   };
   return hooks;
 }
+
+// The command line moltra_argument gathers for the next run.
+std::vector<std::string> web_arguments;
 
 }  // namespace
 
@@ -399,17 +426,16 @@ EMSCRIPTEN_KEEPALIVE void moltra_configure(int fast, int setup_screens, int paus
   }
 }
 
-// Plays the show with a command line of the shared options (one a line); returns the
-// exit code, or 64 with the message on the page's console for a bad option.
-EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
+// The next run's command line, one argument a call, each as it stands (a value
+// with a newline in it, or an empty one, is one argument the options refuse).
+EMSCRIPTEN_KEEPALIVE void moltra_argument(const char* word) { web_arguments.emplace_back(word); }
+
+// Plays the show with the arguments given (the shared options); returns the exit
+// code, or 64 with the message on the page's console for a bad option.
+EMSCRIPTEN_KEEPALIVE int moltra_run() {
   std::vector<std::string> words{"moltra"};
-  const std::string rest = command_line;
-  for (size_t start = 0; start < rest.size();) {
-    size_t end = rest.find('\n', start);
-    if (end == std::string::npos) end = rest.size();
-    if (end > start) words.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
+  words.insert(words.end(), web_arguments.begin(), web_arguments.end());
+  web_arguments.clear();
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   RunDescription run;
@@ -448,6 +474,8 @@ EMSCRIPTEN_KEEPALIVE int moltra_run(const char* command_line) {
     parts->around = PageSeekHooks();
     // The timeline and the scene jumps; the fast mode (tests) has no use for them.
     parts->learn_run = !web.fast;
+    parts->pre_run_frame = StoryboardFrame;
+    ResetStoryboard();
     TellState();
     return std::nullopt;
   };

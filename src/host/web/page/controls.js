@@ -12,6 +12,7 @@
   let timeline = [];  // [{name, begin, end}] in show seconds
   M.scenesKnown = () => timeline.length > 0;
   M.showLength = () => (timeline.length ? timeline[timeline.length - 1].end : 0);
+  page.scrubLength = M.showLength;
   M.sceneAt = (t) => {
     let name = '';
     for (const s of timeline) if (s.begin <= t) name = s.name;
@@ -125,6 +126,8 @@
   press('fwd', PLAYER.forward);
   press('prev', PLAYER.previousScene);
   press('next', PLAYER.nextScene);
+  press('frame-back', PLAYER.stepBack);
+  press('frame-on', PLAYER.step);
   // Playing or paused: the button's face and name, and the Media Session's state.
   M.showPlaying = (paused) => {
     const b = $('play');
@@ -157,7 +160,8 @@
     const r = bar.getBoundingClientRect();
     const w = scrub.offsetWidth;
     scrub.style.transform = `translateX(${Math.round(Math.max(0, Math.min(r.width - w, e.clientX - r.left - w / 2)))}px)`;
-    page.scrub = {t, scene, second: picture ? Math.floor(t) : -1, at: performance.now()};
+    // How long after the pointer moved the picture was there (the browser shows it at its next refresh).
+    page.scrub = {t, scene, second: picture ? Math.floor(t) : -1, latencyMs: performance.now() - e.timeStamp};
     if (dragging) {
       const x = Math.round(timelineWidth * t / M.showLength());
       $('cursor').style.transform = `translateX(${x}px)`;
@@ -213,6 +217,7 @@
     // seek to it lands.
     if (M.showing()) u.searchParams.set('start', (Math.ceil(M.currentTime() * 1000) / 1000).toFixed(3));
     if (page.state === 'paused') u.searchParams.set('pause', '');
+    if (M.study && M.study.open) u.searchParams.set('inside', '1');
     return u.toString().replace(/pause=(&|$)/, 'pause$1');
   };
   async function copyLink() {

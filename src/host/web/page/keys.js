@@ -10,9 +10,9 @@
 
   // What the page sends the module (web_host.cpp's Input) and the shared player's keys
   // (host/core/player.h).
-  const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6};
+  const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6, studyView: 7};
   const PLAYER = {pause: 0, step: 1, back: 2, forward: 3, backLong: 4, forwardLong: 5, previousScene: 6,
-                  nextScene: 7, firstScene: 8, lastSecond: 9};
+                  nextScene: 7, firstScene: 8, lastSecond: 9, stepBack: 10};
   M.INPUT = INPUT;
   M.PLAYER = PLAYER;
   const inputs = [];  // [kind, name, value], taken by the module between its sleeps
@@ -74,6 +74,8 @@
     switch (e.code) {
       case 'Space': if (!e.repeat) M.player(PLAYER.pause); return true;
       case 'Period': M.player(PLAYER.step); return true;
+      case 'Comma': M.player(PLAYER.stepBack); return true;
+      case 'KeyI': if (!e.repeat) M.study.toggle(); return true;
       case 'ArrowLeft': M.player(e.shiftKey ? PLAYER.backLong : PLAYER.back); return true;
       case 'ArrowRight': M.player(e.shiftKey ? PLAYER.forwardLong : PLAYER.forward); return true;
       case 'PageUp': M.player(PLAYER.previousScene); return true;

@@ -106,9 +106,11 @@
     audioClose: () => M.closeAudio(),
     audioLatencyMs: () => M.audioLatencyMs(),
     scene: (...a) => M.addScene(...a),
+    study: (json, dueMs) => M.study.receive(json, dueMs, M.module.HEAPU8),
     showBegan(seconds) {
       page.showBegan = seconds;
     },
+    storyboard: (...a) => M.addStoryboardPicture(...a),
     state(state, seconds, line) {
       page.line = line;
       if (state === 3) M.dropFrames();  // a seek: they belong to where it left
@@ -217,14 +219,20 @@
     ++page.runs;
     setupPending = setup;
     M.clearScenes();
+    M.clearStoryboard();
     M.dropFrames();
     page.state = setup ? 'setup' : 'seeking';
     page.showBegan = 0;
     const linked = hasStart && page.runs === 1;  // Watch again starts at the start
+    if (M.study.open) M.send(M.INPUT.studyView, '', 1);
     M.module._moltra_configure(fast ? 1 : 0, setup ? 1 : 0, pauseAtStart && linked ? 1 : 0, linked ? setupParam : 0);
     const start = linked ? ['--start', startParam] : [];
-    const args = ['--seed', M.run.seed, '--time-of-day', M.run.timeOfDay, ...start].join('\n');
-    const code = await M.module.ccall('moltra_run', 'number', ['string'], [args], {async: true});
+    // The link's values go one by one, each an argument as it stands: the module's
+    // options check them, so a value cannot add options of its own.
+    for (const arg of ['--seed', M.run.seed, '--time-of-day', M.run.timeOfDay, ...start]) {
+      M.module.ccall('moltra_argument', null, ['string'], [arg]);
+    }
+    const code = await M.module.ccall('moltra_run', 'number', [], [], {async: true});
     setupPending = false;
     M.endTextScreen();
     page.exitCode = code;
