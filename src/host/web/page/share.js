@@ -167,10 +167,12 @@
     making = {cancel: () => { cancel = true; }};
     const {module, host} = await moduleForClip(onProgress, () => cancel);
     const name = `/clip.${format}`;
-    const args = ['--seed', seed, '--time-of-day', timeOfDay, '--start', from.toFixed(3), '--end', to.toFixed(3),
-                  '--record', name].join('\n');
     module._moltra_configure(1, 0, 0, setup);
-    const code = await module.ccall('moltra_run', 'number', ['string'], [args], {async: true});
+    for (const arg of ['--seed', seed, '--time-of-day', timeOfDay, '--start', from.toFixed(3), '--end', to.toFixed(3),
+                       '--record', name]) {
+      module.ccall('moltra_argument', null, ['string'], [arg]);
+    }
+    const code = await module.ccall('moltra_run', 'number', [], [], {async: true});
     making = null;
     if (cancel) return null;
     if (code !== 0) throw new Error(host.lines.join(' ') || `exit code ${code}`);
