@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -254,9 +255,17 @@ TEST(SceneScreenshots, AreTheFirstFrameAfterTheSceneBegins) {
   EXPECT_EQ(test::ReadFile(dir.File("zoom.png")), test::ReadFile(dir.File("RunZoom.png")));
   EXPECT_EQ(test::ReadFile(dir.File("credits.png")), test::ReadFile(dir.File("RunCredits.png")));
   const test::ProcessResult unknown = test::RunMoltra(dir.path, kFixedRun + " --screenshot nosuch=n.png --end 5");
-  EXPECT_EQ(unknown.exit_code, 1);
-  EXPECT_NE(unknown.err.find("--screenshot nosuch=n.png: no scene 'nosuch' in this run"), std::string::npos)
+  EXPECT_EQ(unknown.exit_code, 64);
+  EXPECT_NE(unknown.err.find("--screenshot: 'nosuch=n.png': the show has no scene 'nosuch' (title, plane, mirror, zoom, "
+                             "greetings, voxel, warp, credits, finale)"),
+            std::string::npos)
       << unknown.err;
+  // A scene the run ends before is one of the screenshots not taken.
+  const test::ProcessResult early = test::RunMoltra(dir.path, kFixedRun + " --screenshot finale=f.png --end 5");
+  EXPECT_EQ(early.exit_code, 1);
+  EXPECT_NE(early.err.find("screenshots not taken, the run ended first (at 4.994 s): finale=f.png"), std::string::npos)
+      << early.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("f.png")));
 }
 
 // A run that fails before the show leaves a clip of the same name as it was.

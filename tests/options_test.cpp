@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "host/core/defaults.h"
 #include "host/core/options.h"
+#include "host/core/record_format.h"
 
 namespace {
 
@@ -61,13 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "(320x200, 640x400, 1600x1200, ...)"},
         BadLine{{"--record", "a.apng", "--fps", "30"},
                 "--fps does not go with a clip, which takes every frame the picture changes"},
-        BadLine{{"--start", "+5"}, "--start: '+5' is not a time (100, 1:40.5, m100.19) or a scene's name (voxel)"},
+        BadLine{{"--start", "+5"}, "--start: '+5' is not a time (100, 1:40.5, m100.19) or a scene's name (title, plane, "
+                "mirror, zoom, greetings, voxel, warp, credits, finale)"},
         BadLine{{"--end", "+0"},
-                "--end: '+0' is not a time (100, 1:40.5, m100.19), a scene's name (voxel) or a length after the start (+10)"},
+                "--end: '+0' is not a time (100, 1:40.5, m100.19), a length after the start (+10) or a "
+                "scene's name (title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"},
         BadLine{{"--end", "++1"},
-                "--end: '++1' is not a time (100, 1:40.5, m100.19), a scene's name (voxel) or a length after the start (+10)"},
+                "--end: '++1' is not a time (100, 1:40.5, m100.19), a length after the start (+10) or a "
+                "scene's name (title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"},
         BadLine{{"--end", "+-1"},
-                "--end: '+-1' is not a time (100, 1:40.5, m100.19), a scene's name (voxel) or a length after the start (+10)"},
+                "--end: '+-1' is not a time (100, 1:40.5, m100.19), a length after the start (+10) or a "
+                "scene's name (title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"},
         BadLine{{"--sheet", "s.jpg"}, "--sheet: 's.jpg' is not named .png"},
         BadLine{{"--record", "a.mkv", "--size", "1600x1200"},
                 "--size: 1600x1200 is too large for a lossless .mkv, whose encoder keeps about 148 bytes a pixel: "
@@ -129,6 +135,22 @@ TEST(Options, EachOptionSetsWhatItNames) {
   EXPECT_EQ(*clip.end->after, 2500000000);
   EXPECT_FALSE(clip.end->at);
   EXPECT_EQ(clip.sheet_path, "s.png");
+}
+
+// The defaults the README gives are the code's (host/core/defaults.h): a figure
+// changed there and not in the README fails here.
+TEST(Options, TheReadmeGivesTheDefaultsTheCodeHas) {
+  const std::string readme = test::ReadFile(std::string(MOLTRA_TESTS_DIR) + "/../README.md");
+  const std::vector<std::string> sayings = {
+      "| F12 | save the picture as a " + SizeText(kWindowPictureSize) + " PNG",
+      "`.mp4` is " + SizeText(kDefaultMp4Size) + " at " + std::to_string(kDefaultMp4Fps),
+      "--scale 2 for a " + SizeText({2 * kWindowUnit.width, 2 * kWindowUnit.height}) + " window",
+  };
+  std::string flat = readme;
+  for (char& c : flat) {
+    if (c == '\n') c = ' ';
+  }
+  for (const std::string& saying : sayings) EXPECT_NE(flat.find(saying), std::string::npos) << saying;
 }
 
 }  // namespace

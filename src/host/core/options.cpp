@@ -1,5 +1,6 @@
 #include "host/core/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -89,6 +90,12 @@ bool ParseTimeOfDay(const std::string& text, int* seconds) {
   return true;
 }
 
+// A time, a length or the name of one of the show's scenes, which are known before any run.
+bool ParseKnownWhen(const std::string& text, When* when) {
+  return ParseWhen(text, when) &&
+         (when->scene.empty() || std::find(SceneNames().begin(), SceneNames().end(), when->scene) != SceneNames().end());
+}
+
 bool EndsWithPng(const std::string& path) {
   std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -99,7 +106,12 @@ bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
   size_t eq = v.find('=');
   Screenshot shot;
   When when;
-  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseWhen(v.substr(0, eq), &when) || when.after) {
+  const std::string at = v.substr(0, eq);
+  if (eq != std::string::npos && ParseWhen(at, &when) && !when.scene.empty() && !ParseKnownWhen(at, &when)) {
+    *error = "--screenshot: '" + v + "': the show has no scene '" + when.scene + "' (" + SceneNameList() + ")";
+    return false;
+  }
+  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseWhen(at, &when) || when.after) {
     *error = "--screenshot: '" + v + "' is not TIME=FILE.png or SCENE=FILE.png (100=a.png, m100.19=a.png, voxel=a.png)";
     return false;
   }
@@ -129,9 +141,9 @@ bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
 bool SetWhen(const char* option, std::optional<When>* out, const std::string& v, std::string* error) {
   When when;
   const bool end = std::string_view(option) == "--end";
-  if (!ParseWhen(v, &when) || (when.after && !end)) {
+  if (!ParseKnownWhen(v, &when) || (when.after && !end)) {
     *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5, m100.19)" +
-             (end ? ", a scene's name (voxel) or a length after the start (+10)" : " or a scene's name (voxel)");
+             (end ? ", a length after the start (+10)" : "") + " or a scene's name (" + SceneNameList() + ")";
     return false;
   }
   *out = when;

@@ -124,14 +124,6 @@ void Begin(Phase phase, pc::MachineNs target) {
   if (seek.around.began) seek.around.began();
 }
 
-std::string PlayerName(const char* procedure) {
-  std::string name = procedure;
-  if (name.rfind("Run", 0) != 0 || name.size() == 3) return "";
-  name = name.substr(3);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
-
 // The time a --start or --end names: a moment's frame (a machine time before the
 // show's first frame is taken as that frame, and said), or a scene's first frame;
 // an end a length after the start, the frame on the screen then.
@@ -297,7 +289,7 @@ pc::HostHooks MachineHooks() {
   };
   h.trace.scene = [](const char* name, bool begin) {
     if (seek.phase == Phase::kPreRun && begin) {
-      std::string player_name = PlayerName(name);
+      std::string player_name = SceneName(name);
       if (!player_name.empty()) seek.scenes.push_back(SceneStart{player_name, pc::Now()});
     }
     if (Live() && seek.host.trace.scene) seek.host.trace.scene(name, begin);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/machine_time.h"
 
@@ -23,6 +24,14 @@ bool ParseSeconds(const std::string& text, pc::MachineNs* ns);
 // False when the text is neither a time, nor a name (a lower-case word), nor a
 // length ("+" and seconds).
 bool ParseWhen(const std::string& text, When* when);
+
+// The name a person gives a scene: "voxel" for the procedure RunVoxel ("" for a
+// procedure not named Run...).
+std::string SceneName(const char* procedure);
+// The show's scenes by those names, in the order they play, without a run; and
+// the same as a list for messages: "title, plane, ..., finale".
+const std::vector<std::string>& SceneNames();
+std::string SceneNameList();
 // "1:42.3": minutes and seconds to the tenth, truncated.
 std::string ClockText(pc::MachineNs t);
 // "102.345": seconds to the millisecond; with machine, "m102.345".
