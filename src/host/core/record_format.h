@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/core/defaults.h"
+#include "host/shared/clip_file.h"
 
 // "1600x1200".
 std::string SizeText(VideoSize size);
@@ -16,6 +17,10 @@ std::string SizeText(VideoSize size);
 // was shown, looping, no sound.
 enum class RecordFormat { kMp4, kMkv, kGif, kWebp, kApng };
 constexpr bool IsClip(RecordFormat format) { return format != RecordFormat::kMp4 && format != RecordFormat::kMkv; }
+// A clip's kind of file (IsClip).
+constexpr ClipFile ClipFileOf(RecordFormat format) {
+  return format == RecordFormat::kGif ? ClipFile::kGif : format == RecordFormat::kWebp ? ClipFile::kWebp : ClipFile::kApng;
+}
 
 // From the file name's extension (any case); none for other names.
 std::optional<RecordFormat> RecordFormatForPath(const std::string& path);

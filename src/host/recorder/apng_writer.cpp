@@ -1,4 +1,5 @@
-#include "host/recorder/apng_writer.h"
+// The APNG writer of host/shared/apng_writer.h, with the recorder's FFmpeg output.
+#include "host/shared/apng_writer.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -9,7 +10,7 @@ extern "C" {
 #include "host/recorder/container.h"
 #include "host/recorder/file_io.h"
 
-namespace recorder {
+using namespace recorder;
 
 struct ApngWriter {
   Output out;
@@ -88,4 +89,3 @@ bool CloseApng(ApngWriter* apng, int64_t end, std::string* error) {
 
 void AbandonApng(ApngWriter* apng) { AbandonOutput(&apng->out); }
 
-}  // namespace recorder

@@ -22,7 +22,7 @@
 
 #include "host/recorder/audio_track.h"
 #include "host/recorder/clip_size.h"
-#include "host/recorder/clip_writer.h"
+#include "host/shared/clip_writer.h"
 #include "host/recorder/container.h"
 #include "host/shared/output_file.h"
 #include "host/recorder/progress.h"
@@ -218,7 +218,8 @@ void Abandon() {
 bool Open(Container container, const std::string& path, FrameRate rate, VideoSize size, std::string* error) {
   if (IsClip(container)) {
     rec->clip_size = size;
-    return OpenClipWriter(container, rec->file.fd, size, &rec->clip_writer, error);
+    return VideoSizeFits(container, size, error) &&
+           OpenClipWriter(ClipFileOf(container), rec->file.fd, size.width, size.height, &rec->clip_writer, error);
   }
   return CreateOutput(container, path, &rec->out, error) &&
          OpenVideoTrack(&rec->out, container, rate, size, &rec->video, error) &&

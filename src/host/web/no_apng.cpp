@@ -1,7 +1,5 @@
 // The page has no FFmpeg, so no APNG: its clips are GIF and WebP.
-#include "host/recorder/apng_writer.h"
-
-namespace recorder {
+#include "host/shared/apng_writer.h"
 
 struct ApngWriter {};
 
@@ -13,5 +11,3 @@ bool OpenApng(int, int, int, ApngPtr*, std::string* error) {
 bool AddApngFrame(ApngWriter*, const uint8_t*, const uint8_t*, int64_t, std::string*) { return false; }
 bool CloseApng(ApngWriter*, int64_t, std::string*) { return false; }
 void AbandonApng(ApngWriter*) {}
-
-}  // namespace recorder

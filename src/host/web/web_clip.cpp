@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/core/record_format.h"
-#include "host/recorder/clip_writer.h"
+#include "host/shared/clip_writer.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -20,7 +20,7 @@ EM_JS(void, JsClipProgress, (double done), { Module.host.clipProgress(done); });
 
 struct WebClip {
   int fd = -1;
-  recorder::ClipWriter writer;
+  ClipWriter writer;
   std::vector<uint32_t> shown;
   pc::MachineNs start = pc::kNever, end = pc::kNever;
   bool failed = false;
@@ -33,8 +33,8 @@ void OnDisplayFrame() {
   if (!clip || clip->failed || now < clip->start || now >= clip->end) return;
   std::vector<uint8_t> indices(pc::kScanWidth * pc::kScanLines), palette(768);
   pc::ScanOutIndexed(indices.data(), palette.data());
-  if (recorder::PictureChanged(indices.data(), palette.data(), &clip->shown) &&
-      !recorder::WriteClipFrame(&clip->writer, indices.data(), palette.data(), now - clip->start, &clip->error)) {
+  if (PictureChanged(indices.data(), palette.data(), &clip->shown) &&
+      !WriteClipFrame(&clip->writer, indices.data(), palette.data(), now - clip->start, &clip->error)) {
     clip->failed = true;
   }
   if (clip->end != pc::kNever) JsClipProgress(static_cast<double>(now - clip->start) / (clip->end - clip->start));
@@ -52,7 +52,8 @@ bool StartWebClip(const Options& options, pc::DisplayHooks* display, std::string
   clip->fd = open(options.record_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   const VideoSize size =
       options.record_width ? VideoSize{options.record_width, options.record_height} : DefaultVideoSize(*format);
-  if (clip->fd < 0 || !recorder::OpenClipWriter(*format, clip->fd, size, &clip->writer, error)) {
+  if (clip->fd < 0 || !VideoSizeFits(*format, size, error) ||
+      !OpenClipWriter(ClipFileOf(*format), clip->fd, size.width, size.height, &clip->writer, error)) {
     if (clip->fd < 0) *error = options.record_path + ": cannot be made";
     if (clip->fd >= 0) close(clip->fd);
     clip.reset();
@@ -79,7 +80,7 @@ bool FinishWebClip(std::string* error) {
     *error = "nothing recorded: the run ended before the span";
     ok = false;
   }
-  if (ok) ok = recorder::CloseClipWriter(&clip->writer, std::min(clip->end, pc::Now()) - clip->start, error);
+  if (ok) ok = CloseClipWriter(&clip->writer, std::min(clip->end, pc::Now()) - clip->start, error);
   close(clip->fd);
   clip.reset();
   return ok;

@@ -1,13 +1,12 @@
 // Animated PNG through FFmpeg's encoder and muxer: frames in RGB (its one palette
-// could not follow the DAC), times in milliseconds, played over and over. Not in
-// the page, which has no FFmpeg.
+// could not follow the DAC), times in milliseconds, played over and over. Made in
+// host/recorder/apng_writer.cpp with the recorder's output; the page, which has no
+// FFmpeg, has none (host/web/no_apng.cpp).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace recorder {
 
 struct ApngWriter;
 void FreeApng(ApngWriter* apng);
@@ -23,5 +22,3 @@ bool AddApngFrame(ApngWriter* apng, const uint8_t* indices, const uint8_t* palet
 bool CloseApng(ApngWriter* apng, int64_t end, std::string* error);
 // Closes the file as it stands (a failed run keeps what was written).
 void AbandonApng(ApngWriter* apng);
-
-}  // namespace recorder

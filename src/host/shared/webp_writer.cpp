@@ -1,4 +1,4 @@
-#include "host/recorder/webp_writer.h"
+#include "host/shared/webp_writer.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace recorder {
 namespace {
 
 // libwebp's effort, 0 to 6, and its quality, which is effort when lossless: what a
@@ -85,5 +84,3 @@ bool CloseWebp(WebpWriter* webp, int64_t end, std::string* error) {
   }
   return true;
 }
-
-}  // namespace recorder

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace recorder {
-
 struct GifFileClose {
   void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
 };
@@ -36,5 +34,3 @@ bool OpenGif(int fd, int width, int height, GifWriter* gif, std::string* error);
 bool AddGifFrame(GifWriter* gif, const uint8_t* indices, const uint8_t* palette_rgb, int64_t at, std::string* error);
 // The last frame lasts until `end`; the file is completed and closed.
 bool CloseGif(GifWriter* gif, int64_t end, std::string* error);
-
-}  // namespace recorder

@@ -1,10 +1,9 @@
-#include "host/recorder/clip_writer.h"
+#include "host/shared/clip_writer.h"
 
 #include <algorithm>
 
 #include "pc/vga.h"
 
-namespace recorder {
 namespace {
 
 constexpr int64_t kCentisecondNs = 10000000, kMillisecondNs = 1000000;
@@ -28,19 +27,16 @@ bool PictureChanged(const uint8_t* scan_indices, const uint8_t* palette_rgb, std
   return changed;
 }
 
-bool OpenClipWriter(RecordFormat format, int fd, VideoSize size, ClipWriter* clip, std::string* error) {
-  if (!VideoSizeFits(format, size, error)) return false;
+bool OpenClipWriter(ClipFile format, int fd, int width, int height, ClipWriter* clip, std::string* error) {
   clip->format = format;
-  clip->unit_ns = format == RecordFormat::kGif ? kCentisecondNs : kMillisecondNs;
-  clip->map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, size.width, size.height);
-  clip->indices.assign(static_cast<size_t>(size.width) * size.height, 0);
+  clip->unit_ns = format == ClipFile::kGif ? kCentisecondNs : kMillisecondNs;
+  clip->map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, width, height);
+  clip->indices.assign(static_cast<size_t>(width) * height, 0);
   switch (format) {
-    case RecordFormat::kGif: return OpenGif(fd, size.width, size.height, &clip->gif, error);
-    case RecordFormat::kWebp: return OpenWebp(fd, size.width, size.height, &clip->webp, error);
-    case RecordFormat::kApng: return OpenApng(fd, size.width, size.height, &clip->apng, error);
-    default: break;
+    case ClipFile::kGif: return OpenGif(fd, width, height, &clip->gif, error);
+    case ClipFile::kWebp: return OpenWebp(fd, width, height, &clip->webp, error);
+    case ClipFile::kApng: return OpenApng(fd, width, height, &clip->apng, error);
   }
-  *error = "not a clip";
   return false;
 }
 
@@ -53,10 +49,9 @@ bool WriteClipFrame(ClipWriter* clip, const uint8_t* scan_indices, const uint8_t
   const uint8_t* indices = clip->indices.data();
   bool sent = false;
   switch (clip->format) {
-    case RecordFormat::kGif: sent = AddGifFrame(&clip->gif, indices, palette_rgb, pts, error); break;
-    case RecordFormat::kWebp: sent = AddWebpFrame(&clip->webp, indices, palette_rgb, pts, error); break;
-    case RecordFormat::kApng: sent = AddApngFrame(clip->apng.get(), indices, palette_rgb, pts, error); break;
-    default: break;
+    case ClipFile::kGif: sent = AddGifFrame(&clip->gif, indices, palette_rgb, pts, error); break;
+    case ClipFile::kWebp: sent = AddWebpFrame(&clip->webp, indices, palette_rgb, pts, error); break;
+    case ClipFile::kApng: sent = AddApngFrame(clip->apng.get(), indices, palette_rgb, pts, error); break;
   }
   if (!sent) return false;
   clip->last_pts = pts;
@@ -67,16 +62,14 @@ bool WriteClipFrame(ClipWriter* clip, const uint8_t* scan_indices, const uint8_t
 bool CloseClipWriter(ClipWriter* clip, pc::MachineNs end, std::string* error) {
   const int64_t end_pts = std::max(Pts(*clip, end), clip->last_pts + 1);
   switch (clip->format) {
-    case RecordFormat::kGif: return CloseGif(&clip->gif, end_pts, error);
-    case RecordFormat::kWebp: return CloseWebp(&clip->webp, end_pts, error);
-    case RecordFormat::kApng: return CloseApng(clip->apng.get(), end_pts, error);
-    default: return false;
+    case ClipFile::kGif: return CloseGif(&clip->gif, end_pts, error);
+    case ClipFile::kWebp: return CloseWebp(&clip->webp, end_pts, error);
+    case ClipFile::kApng: return CloseApng(clip->apng.get(), end_pts, error);
   }
+  return false;
 }
 
 void AbandonClipWriter(ClipWriter* clip) {
   if (clip->apng) AbandonApng(clip->apng.get());
   clip->gif.file.reset();  // giflib closes what it has written
 }
-
-}  // namespace recorder

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace recorder {
-
 struct WebPAnimEncoderFree {
   void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
 };
@@ -33,5 +31,3 @@ bool AddWebpFrame(WebpWriter* webp, const uint8_t* indices, const uint8_t* palet
                   std::string* error);
 // The last frame lasts until `end`; the file is written.
 bool CloseWebp(WebpWriter* webp, int64_t end, std::string* error);
-
-}  // namespace recorder

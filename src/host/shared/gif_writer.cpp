@@ -1,4 +1,4 @@
-#include "host/recorder/gif_writer.h"
+#include "host/shared/gif_writer.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace recorder {
 namespace {
 
 constexpr int kColours = 256;
@@ -145,5 +144,3 @@ bool CloseGif(GifWriter* gif, int64_t end, std::string* error) {
   }
   return true;
 }
-
-}  // namespace recorder

@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "host/core/record_format.h"
-#include "host/recorder/apng_writer.h"
-#include "host/recorder/gif_writer.h"
-#include "host/recorder/webp_writer.h"
+#include "host/shared/apng_writer.h"
+#include "host/shared/clip_file.h"
+#include "host/shared/gif_writer.h"
 #include "host/shared/nearest_scale.h"
+#include "host/shared/webp_writer.h"
 #include "pc/machine_time.h"
 
-namespace recorder {
-
 struct ClipWriter {
-  RecordFormat format = RecordFormat::kGif;
+  ClipFile format = ClipFile::kGif;
   GifWriter gif;
   WebpWriter webp;
   ApngPtr apng{nullptr, FreeApng};
@@ -37,10 +35,11 @@ struct ClipWriter {
 // its colours count, not DAC entries it does not show.
 bool PictureChanged(const uint8_t* scan_indices, const uint8_t* palette_rgb, std::vector<uint32_t>* shown);
 
-// The picture is kClipPicture (the scan-out's 400 lines in pairs) enlarged to the
-// size (host/core/record_format.h), each pixel the scan-out pixel it falls in.
-// Written through fd (the output's partial file; it stays the caller's).
-bool OpenClipWriter(RecordFormat format, int fd, VideoSize size, ClipWriter* clip, std::string* error);
+// The scan-out enlarged to width x height (a size the command line checked, a whole
+// enlargement of the 320x200 picture: host/core/record_format.h), each pixel the
+// scan-out pixel it falls in. Written through fd (the output's partial file; it
+// stays the caller's).
+bool OpenClipWriter(ClipFile format, int fd, int width, int height, ClipWriter* clip, std::string* error);
 
 // A display frame shown from `at`, counted from the clip's start.
 bool WriteClipFrame(ClipWriter* clip, const uint8_t* scan_indices, const uint8_t* palette_rgb, pc::MachineNs at,
@@ -50,5 +49,3 @@ bool WriteClipFrame(ClipWriter* clip, const uint8_t* scan_indices, const uint8_t
 bool CloseClipWriter(ClipWriter* clip, pc::MachineNs end, std::string* error);
 // Closes the file as it stands, after a failure: what was written stays.
 void AbandonClipWriter(ClipWriter* clip);
-
-}  // namespace recorder
