@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <new>
 
 #include "host/cli/command_line.h"
 #include "host/cli/sound_settings.h"
@@ -17,6 +20,7 @@
 #include "host/recorder/contact_sheet.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
+#include "host/shared/printable.h"
 #include "host/terminal/terminal.h"
 
 namespace {
@@ -65,7 +69,7 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
       !recorder::StartSheet(options.sheet_path, DataFilePaths(data_folder).front(),
                             [] { return std::pair{RunStart(), RunKnown() ? RunEnd() : pc::kNever}; },
                             &parts->hooks.display, &error)) {
-    std::cerr << "moltra: " << error << '\n';
+    std::cerr << "moltra: " << Printable(error) << '\n';
     fail(1);
     return 1;
   }
@@ -77,7 +81,7 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
           {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,
            [] { return RunKnown() ? RunEnd() : pc::kNever; }, [](pc::MachineNs t) { return SceneAt(t); }},
           &parts->hooks.display, &parts->hooks.sound, &error)) {
-    std::cerr << "moltra: " << error << '\n';
+    std::cerr << "moltra: " << Printable(error) << '\n';
     recorder::FinishSheet(&error);  // nothing taken: nothing written
     fail(1);
     return 1;
@@ -87,11 +91,11 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
     std::string error;
     // A recording or a sheet that could not be written fails the run.
     if (!recorder::FinishRecorder(exit_code, &error)) {
-      std::cerr << "moltra: " << error << '\n';
+      std::cerr << "moltra: " << Printable(error) << '\n';
       if (exit_code == 0) exit_code = 1;
     }
     if (!recorder::FinishSheet(&error)) {
-      std::cerr << "moltra: " << error << '\n';
+      std::cerr << "moltra: " << Printable(error) << '\n';
       if (exit_code == 0) exit_code = 1;
     }
     return FinishSession(exit_code);
@@ -140,5 +144,13 @@ int main(int argc, char** argv) {
   run.config = MachineConfigFor(run.options, data_folder);
   run.start = StartParts;
   run.end = EndParts;
-  return RunShow(run);
+  try {
+    return RunShow(run);
+  } catch (const std::bad_alloc&) {
+    // The last net for memory that ran out where nothing else catches it: a message,
+    // the terminal given back, and 1, never an abort.
+    RestoreTerminal();
+    std::cerr << "\nmoltra: " << std::strerror(ENOMEM) << '\n';
+    return 1;
+  }
 }

@@ -305,7 +305,11 @@ const std::array kOptions = {
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m",
               .more = "Without it they are looked for beside the program, in ../share/moltra from it and "
                       "in the current folder.",
-              .set_text = [](Options* o, const std::string& v, std::string*) {
+              .set_text = [](Options* o, const std::string& v, std::string* error) {
+                if (v.empty()) {
+                  *error = "--data: '' names no folder (--data . is the current one)";
+                  return false;
+                }
                 o->data_folder = v;
                 return true;
               }},

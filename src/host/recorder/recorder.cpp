@@ -25,6 +25,7 @@
 #include "host/shared/clip_writer.h"
 #include "host/recorder/container.h"
 #include "host/shared/output_file.h"
+#include "host/shared/printable.h"
 #include "host/recorder/progress.h"
 #include "host/recorder/task_queue.h"
 #include "host/recorder/video_track.h"
@@ -281,7 +282,7 @@ bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc
     rec.reset();
     return false;
   }
-  StartProgress(&rec->progress, settings.path);
+  StartProgress(&rec->progress, Printable(settings.path));
   rec->run_end = settings.run_end;
   rec->scene_at = settings.scene_at;
   HookHost(display, sound);
@@ -362,17 +363,8 @@ bool FinishRecorder(int exit_code, std::string* error) {
     if (*queue) (*queue)->Finish();
   }
   std::string close_error;
-  if (!rec->show_seen) {
-    // The run ended before the show began (a missing data file, the set-up screens
-    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
-    Abandon();
-    DiscardOutput(&rec->file);
-    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
-    rec.reset();
-    return true;
-  }
   if (rec->failed) {
-    // A write failed (a full disk): the file is closed as it stands, with every
+    // A write failed (a full disk, memory): the file is closed as it stands, with every
     // fragment written whole before the failure, and kept under its partial name.
     Abandon();
     struct stat written {};
@@ -385,6 +377,15 @@ bool FinishRecorder(int exit_code, std::string* error) {
     }
     rec.reset();
     return false;
+  }
+  if (!rec->show_seen) {
+    // The run ended before the show began (a missing data file, the set-up screens
+    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
+    Abandon();
+    DiscardOutput(&rec->file);
+    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
+    rec.reset();
+    return true;
   }
   if (!Close(&close_error)) {
     KeepOutput(&rec->file);
@@ -405,8 +406,8 @@ bool FinishRecorder(int exit_code, std::string* error) {
       close(whole);
     }
     if (!note.empty()) {
-      std::fprintf(stderr, "moltra: %s stays a fragmented MP4 (it plays as it is): %s\n", rec->file.partial.c_str(),
-                   note.c_str());
+      std::fprintf(stderr, "moltra: %s stays a fragmented MP4 (it plays as it is): %s\n",
+                   Printable(rec->file.partial).c_str(), note.c_str());
     }
   }
   const int64_t frames = rec->clip ? rec->clip_writer.frames : rec->video.frames;
@@ -421,10 +422,10 @@ bool FinishRecorder(int exit_code, std::string* error) {
     KeepOutput(&rec->file);
     written = rec->file.partial;
   }
-  if (ok) std::fprintf(stderr, "%s\n", Summary(rec->progress, written, frames, seconds).c_str());
+  if (ok) std::fprintf(stderr, "%s\n", Printable(Summary(rec->progress, written, frames, seconds)).c_str());
   if (cut) {
     std::fprintf(stderr, "moltra: the recording was cut short by %s after %.1f s%s\n", SignalName(exit_code), seconds,
-                 written == rec->file.target ? "" : ("; " + rec->file.target + " from before stays as it was").c_str());
+                 written == rec->file.target ? "" : ("; " + Printable(rec->file.target) + " from before stays as it was").c_str());
   }
   rec.reset();
   return ok;

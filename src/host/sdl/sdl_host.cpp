@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_window.h"
 #include "host/sdl/study_panel.h"
+#include "host/sdl/window_gone.h"
 #include "pc/dos_exit.h"
 #include "pc/keyboard.h"
 
@@ -37,6 +39,7 @@ constexpr pc::MachineNs kLineIntervalNs = 100 * kMillisecondNs;  // the title fo
 
 struct SdlHostState {
   bool close_requested = false;
+  bool window_gone_said = false;
   bool input_scheduled = false;  // a key was scheduled: Idle must reach its time
   pc::MachineNs last_pump_ns = -kPumpIntervalNs;
   std::array<bool, SDL_NUM_SCANCODES> held{};      // keys whose make code went to the PC
@@ -160,8 +163,14 @@ void HandleEvents() {
   while (SDL_PollEvent(&e)) HandleEvent(e);
 }
 
-// Closing the window ends the run as the show's own end does, with exit code 0.
+// Closing the window ends the run as the show's own end does, with exit code 0; so
+// does its destruction by another program, which is said.
 void EndIfClosed() {
+  if (WindowGone() && !sdl.window_gone_said) {
+    sdl.window_gone_said = true;
+    sdl.close_requested = true;
+    std::cerr << "moltra: the window was destroyed by another program; the run ends\n";
+  }
   if (sdl.close_requested && !pc::DosTerminating()) {
     sdl.close_requested = false;
     pc::DosTerminate(0);
@@ -334,5 +343,6 @@ SeekHostHooks SdlSeekHooks() {
 void EndSdlHost() {
   EndSdlAudio();
   CloseWindow();
+  StopWatchingWindow();
   SDL_Quit();
 }
