@@ -289,9 +289,10 @@ const std::array kOptions = {
                 o->trace_path = v;
                 return true;
               }},
-    OptionRow{.name = "--keys", .value = "LIST", .help = "keys for the PC: NAME@SECONDS[+HOLD],... (esc@12.5)",
+    OptionRow{.name = "--keys", .value = "LIST", .help = "keys for the PC, each NAME@MACHINE-SECONDS[+HOLD]",
               .more = "In machine time, as the trace's t: the keys script the machine itself, set-up "
-                      "screens included. Held 0.1 s unless +HOLD says; the names are listed below.",
+                      "screens included. Commas between them, each held 0.1 s unless +HOLD says "
+                      "(esc@12.5,space@20+1); the names are listed below.",
               .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
     OptionRow{.name = "--seed", .value = "N", .help = "the random generator's seed (default: the time)",
               .more = "With --time-of-day, two runs are the same to the pixel and the sample.",

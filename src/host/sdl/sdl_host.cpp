@@ -290,14 +290,23 @@ bool StartSdlHost(const Options& options, pc::PacingHooks* pacing, pc::DisplayHo
   // Only the drivers the environment names are tried, so that a missing X server
   // does not bring SDL's attempts at the others and their chatter on standard error.
   constexpr std::pair<const char*, const char*> kDrivers[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+  // A Wayland name that is no path is looked for in XDG_RUNTIME_DIR; without it the
+  // Wayland library only prints its own line, so the reason is given here instead.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool wayland_unreachable = wayland && wayland[0] != '/' && !std::getenv("XDG_RUNTIME_DIR");
   bool initialised = driver_named && SDL_Init(SDL_INIT_VIDEO) == 0;
   for (const auto& [name, variable] : kDrivers) {
     if (initialised || driver_named || !std::getenv(variable)) continue;
+    if (variable == std::string_view("WAYLAND_DISPLAY") && wayland_unreachable) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
     initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   if (!initialised) {
-    *error = no_server(SDL_GetError());
+    std::string why = SDL_GetError();
+    if (wayland_unreachable) {
+      why += std::string(why.empty() ? "" : "; ") + "XDG_RUNTIME_DIR, where Wayland's socket is, is not set";
+    }
+    *error = no_server(why);
     return false;
   }
   const std::string driver = SDL_GetCurrentVideoDriver();
