@@ -127,7 +127,7 @@ void WeighClip() {
   std::fprintf(stderr,
                "moltra: %s: about %.0f MB expected for %.1f s at %s, more than the %.0f MB chats and forums take; "
                "a shorter span or a smaller --size makes less\n",
-               rec->file.target.c_str(), bytes / 1e6, (end - rec->span_start) / 1e9, SizeText(rec->clip_size).c_str(),
+               Printable(rec->file.target).c_str(), bytes / 1e6, (end - rec->span_start) / 1e9, SizeText(rec->clip_size).c_str(),
                kShareableClipBytes / 1e6);
 }
 
@@ -350,6 +350,7 @@ const char* SignalName(int exit_code) {
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
     case SIGPIPE: return "the reader of its output going away";
+    case SIGXCPU: return "SIGXCPU (the limit of processor time)";
     default: return "a signal";
   }
 }
@@ -380,10 +381,12 @@ bool FinishRecorder(int exit_code, std::string* error) {
   }
   if (!rec->show_seen) {
     // The run ended before the show began (a missing data file, the set-up screens
-    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
+    // cancelled by a signal), or before --start: there is nothing to keep, and a file
+    // of that name stays.
     Abandon();
     DiscardOutput(&rec->file);
-    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
+    std::fprintf(stderr, "moltra: nothing recorded: the run ended before %s\n",
+                 rec->span_start != 0 ? "the recording's start (--start)" : "the show began");
     rec.reset();
     return true;
   }
