@@ -106,9 +106,7 @@ void GatherWorkings(std::vector<StudyWorking>* workings, const std::string& scen
 }  // namespace
 
 std::string StudyCueLabel(const StudyCue& cue) {
-  std::string label = "pos " + std::to_string(cue.position);
-  if (cue.row != 0) label += " row " + std::to_string(cue.row);
-  return label;
+  return "p" + std::to_string(cue.position) + " r" + std::to_string(cue.row);
 }
 
 std::string StudyCellText(const kit::PatternCell& c) {
@@ -164,6 +162,17 @@ const StudyModel& GatherStudy() {
   GatherFrame(&m.frame);
   GatherWorkings(&m.workings, m.picture.scene);
   return m;
+}
+
+uint64_t StudyStamp() {
+  // FNV-1a over the position, the row and the DAC.
+  uint64_t h = 14695981039346656037ull;
+  auto add = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+  const kit::PlayerStatus& status = kit::PlaybackStatus();
+  add(static_cast<uint8_t>(status.position));
+  add(static_cast<uint8_t>(status.row));
+  for (uint8_t v : pc::Vga().dac) add(v);
+  return h;
 }
 
 const std::vector<StudyCue>& StudyCues() {

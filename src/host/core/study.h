@@ -79,7 +79,7 @@ struct StudyModel {
   std::vector<StudyWorking> workings;  // the scene's own, in the table's order
 };
 
-// A cue as the timeline marks it: "pos 2", or "pos 2 row 16" when not at the first row.
+// A cue as the timeline marks it, its order position and row: "p2 r0".
 std::string StudyCueLabel(const StudyCue& cue);
 
 // A cell as a tracker shows it: "C-4 01 64 S83", dots where it is empty.
@@ -104,6 +104,10 @@ bool StudyOpen();
 void StudyDisplayFrame(bool changed);
 // Everything as it stands at the current machine time.
 const StudyModel& GatherStudy();
+// What changes most plainly in the view, in one number: the row heard and the DAC.
+// A front-end that draws the view less often than every frame draws it again when
+// this changes (the pattern scrolls with the music, a fade runs), the rest less often.
+uint64_t StudyStamp();
 
 // The cues the sequence waits for, (position, row) pairs.
 const std::vector<StudyCue>& StudyCues();

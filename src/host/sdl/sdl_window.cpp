@@ -31,9 +31,11 @@ constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
 constexpr const char* kTitle = "moltra";
 constexpr pc::MachineNs kNoteNs = 3000000000;  // how long a note stays in the title
 constexpr int kFallbackRefreshHz = 60;
-// The study view follows the show 15 times a second: the music's rows last 136 ms, a
-// scene's frames 55 ms or more.
-constexpr pc::MachineNs kPanelIntervalNs = 66000000;
+// The study view is drawn again when the row heard or the DAC changes (the rows last
+// 136 ms; a fade changes the DAC every frame), at most 15 times a second, and
+// otherwise (the levels, the frame's events, the workings) 5 times a second.
+constexpr pc::MachineNs kPanelSoonestNs = 66000000;
+constexpr pc::MachineNs kPanelLatestNs = 200000000;
 // The line over the picture: a font the system has, a thirty-sixth of the height.
 constexpr const char* kLineFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kLineHeightDivisor = 36;
@@ -63,12 +65,13 @@ struct WindowState {
   bool study = false;               // the study view is open beside the picture
   bool study_at_start = false;
   int grown_width = 0, grown_height = 0;  // what the window grew by for it
-  // The view is drawn into a texture of the window's size, again at most every
-  // kPanelIntervalNs (or when the mouse moves on it); each present copies it.
+  // The view is drawn into a texture of the window's size, again when due (or when
+  // the mouse moves on it); each present copies it.
   SDL_Texture* panel = nullptr;
   int panel_width = 0, panel_height = 0;
   bool panel_due = true;
   pc::MachineNs panel_drawn = 0;  // on the wall clock
+  uint64_t panel_stamp = 0;       // StudyStamp() when it was
   bool ttf = false;
   TTF_Font* font = nullptr;
   int font_points = 0;
@@ -191,6 +194,7 @@ void CopyStudyPanel(const DisplayLayout& layout, int output_width, int output_he
   if (w.panel_due && SDL_SetRenderTarget(w.renderer, w.panel) == 0) {
     w.panel_due = false;
     w.panel_drawn = WallClockNow();
+    w.panel_stamp = StudyStamp();
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
     DrawStudyPanel(w.renderer, panel, strip);
@@ -323,7 +327,12 @@ void WindowDisplayFrame() {
   const bool changed = VgaChangedSinceScan(&scanned);
   StudyDisplayFrame(changed);
   // The view follows the music and the machine even while the picture stands.
-  if (w.study && WallClockNow() - w.panel_drawn >= kPanelIntervalNs) w.panel_due = w.pending = true;
+  if (w.study) {
+    const pc::MachineNs since = WallClockNow() - w.panel_drawn;
+    if (since >= kPanelLatestNs || (since >= kPanelSoonestNs && StudyStamp() != w.panel_stamp)) {
+      w.panel_due = w.pending = true;
+    }
+  }
   if (!changed) return;
   pc::ScanOutFrame(w.latest.data());
   if (!w.pending) w.pending = std::memcmp(w.latest.data(), w.on_screen.data(), kFramePixels * 4) != 0;
