@@ -239,7 +239,9 @@ void OpenTraceFile(bool wait_for_reader) {
   if (fd >= 0 && !wait_for_reader) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   session.trace = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!session.trace) {
+    const int failure = errno;
     if (fd >= 0) close(fd);
+    errno = failure;
     const std::string name = Printable(session.trace_path);
     if (errno == EINTR || errno == ENXIO) {
       std::cerr << "moltra: " << name << ": the trace was not written: the run ended before a reader opened the pipe\n";
