@@ -1,9 +1,9 @@
 // The landing's loading in headless Chromium over a slow network, for scripts/bench-web:
 // the connection throttled by the DevTools protocol (as DevTools' Fast 3G: 1.6 Mb/s down,
 // 750 kb/s up, 150 ms latency), the cache off, the page from the site's server. For each
-// of a few visits: when the poster was painted (the largest contentful paint), when the
-// page could play (every file there), and, with Play clicked as soon as it shows, when
-// the show's first frame was drawn; then the bytes that came and how they were encoded.
+// of a few visits: when the page was first painted, when the poster was, and, with Play
+// clicked as soon as it shows, when the show's first frame was drawn (every file there);
+// then the bytes that came and how they were encoded.
 //   node bench_load.js WEB_SITE [VISITS]
 'use strict';
 const {Browser, serve} = require('./browser.js');
@@ -12,21 +12,22 @@ const [webDir, visitsArg] = process.argv.slice(2);
 const visits = Number(visitsArg || 3);
 const NETWORK = {download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150};
 
-// Set on the page before its own scripts: the moments (ms from the navigation) the
-// page's state became ready and playing, and the paints the browser reports.
+// Set on the page before its own scripts: the paints the browser reports and the moment
+// of the show's first frame, in ms from the navigation.
 const WATCH = `(() => {
   const at = window.loadTimes = {};
-  new PerformanceObserver((l) => {
-    for (const e of l.getEntries()) at[e.entryType === 'paint' ? e.name : 'poster'] = e.renderTime || e.startTime;
-  }).observe({type: 'largest-contentful-paint', buffered: true});
   new PerformanceObserver((l) => {
     for (const e of l.getEntries()) at[e.name] = e.startTime;
   }).observe({type: 'paint', buffered: true});
   const poll = setInterval(() => {
-    const s = window.moltraPage && window.moltraPage.state;
-    if (s === 'ready' && !at.ready) at.ready = performance.now();
-    if (s === 'playing' && moltraPage.frames > 0) {
-      at.ready = at.ready || performance.now();
+    // The poster is there once its image is (on the canvas or as itself), and shown at
+    // the next paint after that.
+    const poster = document.getElementById('poster');
+    if (!at.poster && !at.posterWaits && poster && poster.complete && poster.naturalWidth) {
+      at.posterWaits = true;
+      requestAnimationFrame(() => setTimeout(() => { at.poster = performance.now(); }));
+    }
+    if (window.moltraPage && moltraPage.state === 'playing' && moltraPage.frames > 0) {
       at.playing = performance.now();
       clearInterval(poll);
     }
@@ -64,7 +65,6 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
     const row = (name) => `${(median(runs.map((r) => r[name])) / 1000).toFixed(2)} s (${runs.map((r) => (r[name] / 1000).toFixed(2)).join(', ')})`;
     console.log(`  first paint ${row('first-contentful-paint')}`);
     console.log(`  the poster painted ${row('poster')}`);
-    console.log(`  every file there, Play ready ${row('ready')}`);
     console.log(`  Play clicked at once: the show's first frame ${row('playing')}`);
     console.log(`  ${bytes[0]} requests, ${(bytes[1] / 1e6).toFixed(2)} MB over the network; sent as ` +
                 [...encodings].map(([k, v]) => `${k} ${v}`).join(', '));
