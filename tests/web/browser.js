@@ -50,7 +50,10 @@ class Browser {
     const b = new Browser();
     b.engine = engine;
     if (engine === 'chromium') {
-      const switches = [...(gpu ? [] : ['--disable-gpu']), '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
+      // Where there is no GPU, Chromium takes SwiftShader (a GL in software) only when told to.
+      const graphics = gpu ? ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist']
+        : ['--disable-gpu'];
+      const switches = [...graphics, '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
         '--disable-component-update', '--disable-sync', '--disable-extensions', '--mute-audio',
         '--autoplay-policy=no-user-gesture-required', ...args];
       // Chromium's sandbox cannot run as root.

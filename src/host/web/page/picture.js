@@ -13,15 +13,18 @@
   // onto the display canvas, which is the box's size in device pixels: sharp pixels,
   // all of one size, as in the window. With the last scale drawn here the browser's
   // compositor copies the canvas as it is (no scaling of its own), and a desynchronized
-  // context hands each frame on without a pass of the page's compositing.
+  // context hands each frame on without a pass of the page's compositing. The canvases
+  // are drawn by the processor (willReadFrequently): where the browser's GPU is a
+  // software one (SwiftShader) its drawing of them cost ten times as much.
+  const CANVAS = {alpha: false, willReadFrequently: true};
   const source = document.createElement('canvas');
   source.width = SCAN_WIDTH;
   source.height = SCAN_LINES;
-  const sourceContext = source.getContext('2d', {alpha: false});
+  const sourceContext = source.getContext('2d', CANVAS);
   const prescaled = document.createElement('canvas');
-  const prescaledContext = prescaled.getContext('2d', {alpha: false});
+  const prescaledContext = prescaled.getContext('2d', CANVAS);
   const display = $('display');
-  const displayContext = () => display.getContext('2d', {alpha: false, desynchronized: true});
+  const displayContext = () => display.getContext('2d', {...CANVAS, desynchronized: true});
   page.sourceCanvas = source;
   page.displayCanvas = display;
 
