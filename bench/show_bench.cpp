@@ -6,17 +6,12 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 
 #include "control/program.h"
-#include "control/show_state.h"
-#include "kit/player.h"
-#include "pc/dos_exit.h"
-#include "pc/host.h"
-#include "pc/machine.h"
-
-using namespace show;
+#include "host/core/run.h"
 
 namespace {
 
@@ -34,36 +29,43 @@ struct ShowRun {
   pc::MachineNs machine_ns = 0;
 };
 
-// Runs the show once, timing the scenes by the trace they write.
-ShowRun RunShow() {
-  ShowRun run;
-  pc::MachineConfig config;
-  config.random_seed = 1;
-  config.time_of_day_s = 12 * 3600;
-  pc::PowerOn(config);
-  show::show_state = show::ShowState{};
-  pc::HostHooks& host = pc::Host();
-  host = pc::HostHooks{};
-  static const std::regex scene("\"event\":\"scene\",\"name\":\"(\\w+)\",\"phase\":\"(\\w+)\"");
-  host.trace.line = [&run](std::string_view json) {
-    std::string line(json);
-    std::smatch m;
-    if (line.find("\"event\":\"sync\"") != std::string::npos) {
-      if (!run.current.empty()) ++run.scenes[run.current].frames;
-    } else if (std::regex_search(line, m, scene)) {
-      if (m[2] == "begin") {
-        run.current = m[1];
-        run.begun = Clock::now();
-      } else {
-        run.scenes[run.current].wall += Clock::now() - run.begun;
-        run.current.clear();
+// Runs the show once as the headless host does, timing the scenes by the trace
+// they write.
+ShowRun TimeShow() {
+  static ShowRun run;
+  run = ShowRun{};
+  RunDescription description;
+  description.options.seed = 1;
+  description.options.time_of_day_s = 12 * 3600;
+  description.config = MachineConfigFor(description.options, "");
+  description.start = [](const Options&, HostParts* parts) -> std::optional<int> {
+    parts->hooks.trace.line = [](std::string_view json) {
+      static const std::regex scene("\"event\":\"scene\",\"name\":\"(\\w+)\",\"phase\":\"(\\w+)\"");
+      std::string line(json);
+      std::smatch m;
+      if (line.find("\"event\":\"sync\"") != std::string::npos) {
+        if (!run.current.empty()) ++run.scenes[run.current].frames;
+      } else if (std::regex_search(line, m, scene)) {
+        if (m[2] == "begin") {
+          run.current = m[1];
+          run.begun = Clock::now();
+        } else {
+          run.scenes[run.current].wall += Clock::now() - run.begun;
+          run.current.clear();
+        }
       }
-    }
+    };
+    parts->hooks.end.finish = [](int exit_code) {
+      run.machine_ns = pc::Now();
+      return exit_code;
+    };
+    return std::nullopt;
   };
-  pc::RunProgram(ProgramEntry);
-  run.machine_ns = pc::Now();
-  kit::PlayerClose();
-  host = pc::HostHooks{};
+  description.end = [](int exit_code) {
+    show::ResetProgram();
+    return exit_code;
+  };
+  RunShow(description);
   return run;
 }
 
@@ -76,7 +78,7 @@ void BM_HeadlessShow(benchmark::State& state) {
   double machine_s = 0, wall_s = 0;
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
-    ShowRun run = RunShow();
+    ShowRun run = TimeShow();
     wall_s += std::chrono::duration<double>(Clock::now() - start).count();
     machine_s += run.machine_ns / 1e9;
     for (const auto& [name, cost] : run.scenes) {

@@ -82,7 +82,25 @@ const TreeCase kTrees[] = {
      1,
      "files include each other: base/x, base/y"},
     {"a folder outside the order", {{"extra/z.cpp", "pc/e.h"}}, 1, "extra/ is in no layer"},
-    {"the hosts and main on top", {{"main.cpp", "host/h.h,control/p.h"}, {"host/sdl/w.cpp", "host/h.h,kit/k.h"}}, 0, ""},
+    {"the hosts and main on top",
+     {{"main.cpp", "host/core/h.h,host/sdl/s.h,control/p.h"}, {"host/sdl/w.cpp", "host/core/h.h,kit/k.h"}},
+     0,
+     ""},
+    {"a front-end on the core and what the front-ends share",
+     {{"host/recorder/r.cpp", "host/core/c.h,host/shared/s.h"}, {"host/core/c.cpp", "host/shared/s.h"}},
+     0,
+     ""},
+    {"a front-end reaching another",
+     {{"host/sdl/w.cpp", "host/recorder/r.h"}},
+     1,
+     "the front-end host/sdl reaches the front-end host/recorder: host/sdl/w includes host/recorder/r"},
+    {"the core reaching a front-end",
+     {{"host/core/s.cpp", "host/terminal/t.h"}},
+     1,
+     "host/core reaches the front-end host/terminal: host/core/s includes host/terminal/t"},
+    {"what the front-ends share reaching the core", {{"host/shared/k.cpp", "host/core/o.h"}}, 1,
+     "host/shared reaches up to host/core"},
+    {"a file of host in no folder", {{"host/h.cpp", "pc/e.h"}}, 1, "host/h is in no folder of host/"},
 };
 
 class LayersOfATree : public ::testing::TestWithParam<TreeCase> {};
@@ -113,6 +131,25 @@ TEST_P(LayersOfATree, AreChecked) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   } else {
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// The hooks in force and their whole set are the machine's and the core's: a
+// front-end fills the sections it is given.
+TEST(Layers, OnlyTheMachineAndTheCoreNameTheHooksInForce) {
+  struct Case {
+    const char* path;
+    bool refused;
+  };
+  for (const Case& c : {Case{"host/sdl/w.cpp", true}, Case{"main.cpp", true}, Case{"host/core/run.cpp", false},
+                        Case{"kit/k.cpp", false}}) {
+    ScratchDir dir;
+    const fs::path path = fs::path(dir.path) / "src" / c.path;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "void F() { pc::Host() = pc::HostHooks{}; }\n";
+    const Checked r = Check(dir.path + "/src", dir);
+    EXPECT_EQ(r.exit_code, c.refused ? 1 : 0) << c.path << ": " << r.err;
+    EXPECT_EQ(r.err.find("names the hooks in force") != std::string::npos, c.refused) << c.path << ": " << r.err;
   }
 }
 

@@ -368,6 +368,10 @@ TEST_F(SeekTest, TheRunLearnsItsScenesAndEnd) {
     }
   }
   for (const SceneStart& scene : learned.scenes) got.emplace_back(scene.name, scene.at / 1000 * 1000);
+  // The scenes the command line knows without a run are those the run meets, in order.
+  std::vector<std::string> met;
+  for (const SceneStart& scene : learned.scenes) met.push_back(scene.name);
+  EXPECT_EQ(met, SceneNames());
   std::sort(expected.begin(), expected.end());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, expected);

@@ -114,6 +114,24 @@ TEST(StartEnd, AfterTheStartTheRunIsTheStraightRuns) {
   EXPECT_EQ(got, expected);
 }
 
+// A scene's name is checked against the show's scenes while the command line is
+// read: refused before anything runs or is made.
+TEST(StartEnd, AnUnknownSceneIsRefusedBeforeAnyRun) {
+  test::DataDir dir;
+  for (const char* option : {"--start", "--end"}) {
+    const std::string trace = dir.File("refused.json");
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + option + " nosuch --trace " + trace);
+    EXPECT_EQ(r.exit_code, 64) << option;
+    EXPECT_NE(r.err.find(std::string(option) + ": 'nosuch' is not a time (100, 1:40.5, m100.19)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("or a scene's name (title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(trace)) << option << ": a trace was begun";
+    EXPECT_EQ(r.out, "") << option << ": the show began";
+  }
+}
+
 // On a terminal the set-up screens pass machine time as the wall clock does until
 // the keys come: the show begins later in machine time, and show time does not
 // care. A time is show time, m a machine time; one before the show is taken at its
@@ -143,6 +161,16 @@ TEST(StartEnd, TimesAreShowTimeAfterTheSetUpScreens) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("early.png")));
   // The run ended at --end, 25 s of show time.
   EXPECT_NEAR(TraceTime(trace.back(), "show"), 25000000000, 15000000) << trace.back();
+}
+
+// The show's own start is no time before it; a machine time before it is said.
+TEST(StartEnd, AStartAtTheShowsBeginningIsTakenAsItIs) {
+  test::DataDir dir;
+  for (const char* start : {"0", "0:00", "m0"}) {
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --start " + start + " --end 1 --trace t.json");
+    EXPECT_EQ(r.exit_code, 0) << start << ": " << r.err;
+    EXPECT_EQ(r.err, "") << start;
+  }
 }
 
 // The usage's scene list is where a run's scenes begin, to the second.

@@ -5,6 +5,12 @@
 
 namespace show {
 
+// The scene procedures in the order the program calls them, by the names the
+// trace gives them. Known without a run: the command line checks --start and
+// --end against them (a test holds them to what a run meets).
+inline constexpr std::array<const char*, 9> kSceneProcedures = {
+    "RunTitle", "RunPlane", "RunMirror", "RunZoom", "RunGreetings", "RunVoxel", "RunWarp", "RunCredits", "RunFinale"};
+
 // The points of the music the sequence waits for (WaitForPosition): the opening
 // picture, the mirror, the zoom and the greetings each begin there.
 struct MusicCue {

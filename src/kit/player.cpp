@@ -1,5 +1,6 @@
 #include "kit/player.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,12 @@ int ReadModuleFile(const char* name, std::vector<uint8_t>* bytes) {
       pc::DosClose(open.value);
       return r.error;
     }
-    bytes->insert(bytes->end(), chunk, chunk + r.value);
+    try {
+      bytes->insert(bytes->end(), chunk, chunk + r.value);
+    } catch (const std::bad_alloc&) {
+      pc::DosClose(open.value);
+      ErrorStop(kOutOfMemory);
+    }
     if (r.value < sizeof chunk || bytes->size() > kMaxModuleBytes) break;
   }
   pc::DosClose(open.value);
@@ -89,15 +95,23 @@ Module* PlayerLoadModule(const char* file_name, const ModulePlayer* player, Inst
   (void)player;
   (void)callback;
   std::vector<uint8_t> bytes;
-  int error = ReadModuleFile(file_name, &bytes);
-  if (error == 2 || error == 3) ErrorStop("File does not exist");
-  if (error) ErrorStop("Unable to read file");
-  if (bytes.size() > kMaxModuleBytes || bytes.size() < kSignatureOffset + 4 ||
-      std::string(bytes.begin() + kSignatureOffset, bytes.begin() + kSignatureOffset + 4) != "SCRM") {
-    ErrorStop(kInvalidModule);
-  }
   std::string message;
-  if (!PlaybackLoad(bytes, &message)) ErrorStop(message);
+  bool loaded = false;
+  // The module is kept in the host's memory: none left for it is the kit's
+  // error, as for its player's context.
+  try {
+    int error = ReadModuleFile(file_name, &bytes);
+    if (error == 2 || error == 3) ErrorStop("File does not exist");
+    if (error) ErrorStop("Unable to read file");
+    if (bytes.size() > kMaxModuleBytes || bytes.size() < kSignatureOffset + 4 ||
+        std::string(bytes.begin() + kSignatureOffset, bytes.begin() + kSignatureOffset + 4) != "SCRM") {
+      ErrorStop(kInvalidModule);
+    }
+    loaded = PlaybackLoad(bytes, &message);
+  } catch (const std::bad_alloc&) {
+    message = kOutOfMemory;
+  }
+  if (!loaded) ErrorStop(message);
   kit_state.module_loaded = true;
   return &kit_state.module;
 }

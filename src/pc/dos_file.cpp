@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,13 @@ KeptFile ReadWhole(const char* name) {
     return file;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file.bytes.resize(std::min(static_cast<size_t>(st.st_size), kMaxKeptBytes));
+  try {
+    file.bytes.resize(std::min(static_cast<size_t>(st.st_size), kMaxKeptBytes));
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    file.error = 8;  // insufficient memory
+    return file;
+  }
   size_t done = 0;
   while (done < file.bytes.size()) {
     const ssize_t n = ::read(fd, file.bytes.data() + done, file.bytes.size() - done);
@@ -94,8 +101,12 @@ KeptFile ReadWhole(const char* name) {
 
 void SetDosFolder(const std::string& folder) { dos_folder = folder; }
 
+std::string DosHostPath(const char* dos_name) {
+  return dos_folder.empty() || dos_name[0] == '/' ? dos_name : dos_folder + "/" + dos_name;
+}
+
 DosResult DosOpenRead(const char* dos_name) {
-  std::string path = dos_folder.empty() || dos_name[0] == '/' ? dos_name : dos_folder + "/" + dos_name;
+  const std::string path = DosHostPath(dos_name);
   int slot = -1;
   for (int i = 0; i < kMaxHandles; ++i) {
     if (!handles[i].file) {

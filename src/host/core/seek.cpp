@@ -124,20 +124,17 @@ void Begin(Phase phase, pc::MachineNs target) {
   if (seek.around.began) seek.around.began();
 }
 
-std::string PlayerName(const char* procedure) {
-  std::string name = procedure;
-  if (name.rfind("Run", 0) != 0 || name.size() == 3) return "";
-  name = name.substr(3);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
-
 // The time a --start or --end names: a moment's frame (a machine time before the
-// show's first frame is taken as that frame, and said), or a scene's first frame.
-bool Resolve(const When& when, const char* option, pc::MachineNs* t) {
+// show's first frame is taken as that frame, and said), or a scene's first frame;
+// an end a length after the start, the frame on the screen then.
+bool Resolve(const When& when, const char* option, pc::MachineNs start, pc::MachineNs* t) {
+  if (when.after) {
+    *t = FrameStartAtOrBefore(start + *when.after);
+    return true;
+  }
   if (when.at) {
     const pc::MachineNs at = when.machine ? *when.at : ToMachineTime(*when.at);
-    if (at < seek.run_start) {
+    if (at < ShowBegan()) {
       std::cerr << "moltra: " << option << " " << when.text << " is before the show began (at "
                 << SecondsText(ShowBegan(), true) << "); taken as its start\n";
     }
@@ -171,8 +168,12 @@ void GoOnAfterPreRun() {
   // meet that end.
   if (!ShowBegun()) return;
   const std::string length = ClockText(ToShowTime(seek.run_end));
-  if (seek.options.start && !Resolve(*seek.options.start, "--start", &start)) pc::DosTerminate(kUsageExitCode);
-  if (seek.options.end && !Resolve(*seek.options.end, "--end", &end)) pc::DosTerminate(kUsageExitCode);
+  if (seek.options.start && !Resolve(*seek.options.start, "--start", 0, &start)) pc::DosTerminate(kUsageExitCode);
+  // A length counts from the start, or from the show's first frame.
+  if (seek.options.end &&
+      !Resolve(*seek.options.end, "--end", seek.options.start ? start : seek.run_start, &end)) {
+    pc::DosTerminate(kUsageExitCode);
+  }
   // A run that ends in an error is left to meet it.
   const bool ends_well = seek.end_code == 0;
   if (seek.options.start && start >= seek.run_end && ends_well) {
@@ -288,7 +289,7 @@ pc::HostHooks MachineHooks() {
   };
   h.trace.scene = [](const char* name, bool begin) {
     if (seek.phase == Phase::kPreRun && begin) {
-      std::string player_name = PlayerName(name);
+      std::string player_name = SceneName(name);
       if (!player_name.empty()) seek.scenes.push_back(SceneStart{player_name, pc::Now()});
     }
     if (Live() && seek.host.trace.scene) seek.host.trace.scene(name, begin);

@@ -15,9 +15,13 @@
 #include "host/core/show_clock.h"
 #include "host/core/when.h"
 #include "host/core/wall_clock.h"
+#include "host/shared/nearest_scale.h"
 #include "host/shared/png_writer.h"
 #include "host/shared/printable.h"
+#include "control/startup.h"
+#include "kit/playback.h"
 #include "pc/dos_exit.h"
+#include "pc/dos_file.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -130,7 +134,7 @@ int WithOutputFailures(int exit_code) {
 // When a screenshot is due in machine time: none before the show has begun; a
 // machine time before its start is taken at the start.
 pc::MachineNs DueAt(const Screenshot& shot) {
-  if (!ShowBegun()) return pc::kNever;
+  if (!ShowBegun() || !shot.scene.empty()) return pc::kNever;
   return shot.machine ? std::max(shot.at_ns, ShowBegan()) : ToMachineTime(shot.at_ns);
 }
 
@@ -163,11 +167,31 @@ void PassScreenshots(pc::MachineNs t, bool write) {
 
 }  // namespace
 
+void PlaceSceneScreenshots(const std::function<pc::MachineNs(const std::string& scene)>& scene_start) {
+  for (Screenshot& shot : session.screenshots) {
+    if (shot.scene.empty()) continue;
+    const pc::MachineNs at = scene_start(shot.scene);
+    if (at == pc::kNever) {
+      std::cerr << "moltra: --screenshot " << shot.when << "=" << shot.path << ": no scene '" << shot.scene
+                << "' in this run\n";
+      continue;  // named among those not taken at the end
+    }
+    shot.scene.clear();
+    shot.at_ns = at;
+    shot.machine = true;
+  }
+}
+
+// The display frame on the screen, as the clips' 320x200 take it: the even scan
+// lines (a mode 13h row's first), so that a mode whose rows take three lines (the
+// voxel flight's) is the picture shown, not video memory read as 200 rows.
 bool WriteScreenshot(const std::string& path, std::string* error) {
-  const pc::VgaState& vga = pc::Vga();
+  std::vector<uint8_t> scan(static_cast<size_t>(pc::kScanWidth) * pc::kScanLines), picture(320 * 200);
   uint8_t palette[768];
-  for (int i = 0; i < 768; ++i) palette[i] = pc::Dac6To8(vga.dac[i]);
-  return WriteIndexedPng(path, vga.memory.data(), 320, 200, palette, error);
+  pc::ScanOutIndexed(scan.data(), palette);
+  const NearestMap map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, 320, 200);
+  ScaleNearest(map, scan.data(), pc::kScanWidth, picture.data(), 320);
+  return WriteIndexedPng(path, picture.data(), 320, 200, palette, error);
 }
 
 bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* error) {
@@ -177,6 +201,10 @@ bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* err
   host.text.console_line = [](std::string_view line) {
     WriteOut(line);
     WriteOut("\n");
+    // The kit's error line names no file; which module it read is said beside it.
+    if (line.starts_with(kit::kPlayerErrorPrefix)) {
+      std::cerr << "moltra: the module is " << Printable(pc::DosHostPath(show::kModuleFileName)) << '\n';
+    }
   };
   // A recording starts with the show, and --no-setup asks for none: the set-up
   // screens are skipped as they are without a terminal.
@@ -254,7 +282,9 @@ void InstallSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  // SIGXCPU: the soft limit of processor time (ulimit -St) reached, which ends the
+  // run as SIGTERM does; the hard limit kills as it must.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU}) {
     // A signal ignored when the program starts (nohup ignores SIGHUP; a shell's
     // background job SIGINT and SIGQUIT) stays ignored.
     struct sigaction old {};

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "control/program.h"
+
 namespace {
 
 // Seconds are at most nine digits (about 31 years, far past any run's end): a time
@@ -49,6 +51,15 @@ bool ParseWhen(const std::string& text, When* when) {
     return true;
   }
   if (text.empty()) return false;
+  if (text[0] == '+') {
+    pc::MachineNs length = 0;
+    if (!ParseSeconds(text.substr(1), &length) || length == 0 || text.size() < 2 || text[1] == '+' ||
+        text[1] == '-') {
+      return false;
+    }
+    when->after = length;
+    return true;
+  }
   bool word = true;
   for (char c : text) word = word && std::islower(static_cast<unsigned char>(c));
   if (word) {
@@ -88,4 +99,27 @@ std::string SecondsText(pc::MachineNs t, bool machine) {
   char text[40];
   std::snprintf(text, sizeof text, "%s%.3f", machine ? "m" : "", static_cast<double>(t) / 1e9);
   return text;
+}
+
+std::string SceneName(const char* procedure) {
+  std::string name = procedure;
+  if (name.rfind("Run", 0) != 0 || name.size() == 3) return "";
+  name = name.substr(3);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+const std::vector<std::string>& SceneNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const char* procedure : show::kSceneProcedures) all.push_back(SceneName(procedure));
+    return all;
+  }();
+  return names;
+}
+
+std::string SceneNameList() {
+  std::string list;
+  for (const std::string& name : SceneNames()) list += (list.empty() ? "" : ", ") + name;
+  return list;
 }

@@ -17,6 +17,7 @@
 #include "host/sdl/display_layout.h"
 #include "host/sdl/study_panel.h"
 #include "host/sdl/window_icon.h"
+#include "host/sdl/window_gone.h"
 #include "host/sdl/window_manager.h"
 #include "host/shared/nearest_scale.h"
 #include "host/shared/pictures_folder.h"
@@ -30,6 +31,9 @@ constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
 constexpr const char* kTitle = "moltra";
 constexpr pc::MachineNs kNoteNs = 3000000000;  // how long a note stays in the title
 constexpr int kFallbackRefreshHz = 60;
+// The study view follows the show 15 times a second: the music's rows last 136 ms, a
+// scene's frames 55 ms or more.
+constexpr pc::MachineNs kPanelIntervalNs = 66000000;
 // The line over the picture: a font the system has, a thirty-sixth of the height.
 constexpr const char* kLineFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kLineHeightDivisor = 36;
@@ -59,6 +63,12 @@ struct WindowState {
   bool study = false;               // the study view is open beside the picture
   bool study_at_start = false;
   int grown_width = 0, grown_height = 0;  // what the window grew by for it
+  // The view is drawn into a texture of the window's size, again at most every
+  // kPanelIntervalNs (or when the mouse moves on it); each present copies it.
+  SDL_Texture* panel = nullptr;
+  int panel_width = 0, panel_height = 0;
+  bool panel_due = true;
+  pc::MachineNs panel_drawn = 0;  // on the wall clock
   bool ttf = false;
   TTF_Font* font = nullptr;
   int font_points = 0;
@@ -163,6 +173,34 @@ void MatchPrescaled(const DisplayLayout& layout) {
   if (w.prescaled) SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
 }
 
+// The study view around the picture: drawn again into its texture when due.
+void CopyStudyPanel(const DisplayLayout& layout, int output_width, int output_height) {
+  if (!w.panel || w.panel_width != output_width || w.panel_height != output_height) {
+    if (w.panel) SDL_DestroyTexture(w.panel);
+    w.panel = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, output_width,
+                                output_height);
+    w.panel_width = output_width;
+    w.panel_height = output_height;
+    w.panel_due = true;
+    if (!w.panel) return;
+    SDL_SetTextureBlendMode(w.panel, SDL_BLENDMODE_NONE);
+  }
+  const int panel_x = layout.x + layout.width, strip_y = layout.y + layout.height;
+  const SDL_Rect panel{panel_x, 0, output_width - panel_x, output_height};
+  const SDL_Rect strip{0, strip_y, panel_x, output_height - strip_y};
+  if (w.panel_due && SDL_SetRenderTarget(w.renderer, w.panel) == 0) {
+    w.panel_due = false;
+    w.panel_drawn = WallClockNow();
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    DrawStudyPanel(w.renderer, panel, strip);
+    SDL_SetRenderTarget(w.renderer, nullptr);
+  }
+  // The picture covers the rest.
+  SDL_RenderCopy(w.renderer, w.panel, &panel, &panel);
+  SDL_RenderCopy(w.renderer, w.panel, &strip, &strip);
+}
+
 // The enlargement by whole multiples is made here, in the texture's memory; the
 // renderer only scales it smoothly the rest of the way, in one pass.
 // The next present is asked for a quarter of a refresh before the refresh after
@@ -185,13 +223,9 @@ void Present() {
   SDL_UnlockTexture(w.prescaled);
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
+  if (w.study) CopyStudyPanel(layout, output_width, output_height);
   const SDL_Rect area{layout.x, layout.y, layout.width, layout.height};
   SDL_RenderCopy(w.renderer, w.prescaled, nullptr, &area);
-  if (w.study) {
-    const int panel_x = layout.x + layout.width, strip_y = layout.y + layout.height;
-    DrawStudyPanel(w.renderer, SDL_Rect{panel_x, 0, output_width - panel_x, output_height},
-                   SDL_Rect{0, strip_y, panel_x, output_height - strip_y});
-  }
   DrawOverlay(output_height);
   // With vsync this returns at the display's next refresh.
   SDL_RenderPresent(w.renderer);
@@ -264,11 +298,13 @@ bool OpenWindow(const Options& options, std::string* error) {
     CloseWindow();
     return false;
   }
+  WatchForWindowGone(w.window);  // once the renderer is made: an OpenGL one makes the window again
   return true;
 }
 
 void CloseWindow() {
   if (w.study) SetStudyOpen(false);
+  if (w.panel) SDL_DestroyTexture(w.panel);
   EndStudyPanel();
   if (w.font) TTF_CloseFont(w.font);
   if (w.ttf) TTF_Quit();
@@ -287,7 +323,7 @@ void WindowDisplayFrame() {
   const bool changed = VgaChangedSinceScan(&scanned);
   StudyDisplayFrame(changed);
   // The view follows the music and the machine even while the picture stands.
-  if (w.study) w.pending = true;
+  if (w.study && WallClockNow() - w.panel_drawn >= kPanelIntervalNs) w.panel_due = w.pending = true;
   if (!changed) return;
   pc::ScanOutFrame(w.latest.data());
   if (!w.pending) w.pending = std::memcmp(w.latest.data(), w.on_screen.data(), kFramePixels * 4) != 0;
@@ -305,7 +341,7 @@ void PresentIfDue(pc::MachineNs wall) {
 
 void RedrawWindow() {
   if (!w.shown) return;
-  w.pending = true;
+  w.pending = w.panel_due = true;
   w.next_present = 0;
   ReadRefreshRate();
 }

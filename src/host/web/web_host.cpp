@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "control/program.h"
+#include "host/web/web_clip.h"
 #include "host/core/journal.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
@@ -32,12 +33,13 @@
 #include "host/shared/text_screen_ansi.h"
 #include "host/web/storyboard.h"
 #include "host/web/study_message.h"
+#include "page_messages.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
-// The page's side, in page.js (Module.host).
+// The page's side, in page/main.js (Module.host).
 EM_JS(double, JsNowMs, (), { return performance.now(); });
 EM_JS(int, JsNextInput, (char* name, int name_size, double* value), {
   return Module.host.nextInput(name, name_size, value);
@@ -87,10 +89,9 @@ constexpr unsigned kLongestSleepMs = 100;  // the page's input ends any sleep at
 constexpr unsigned kPausedSleepMs = 250;
 constexpr pc::MachineNs kStudyEveryNs = 33 * kMsNs;  // the study view follows at about 30 a second
 
-// What the page sends (JsNextInput); a player key's value is its PlayerKey.
-enum Input { kNone = 0, kKeyDown = 1, kKeyUp = 2, kPlayerKey = 3, kSeek = 5, kStop = 6, kStudyView = 7 };
-// What the page is told (JsState).
-enum State { kPlaying = 1, kPaused = 2, kSeeking = 3 };
+// What the page sends (JsNextInput, a PageInput; a player key's value is its
+// PlayerKey) and what it is told (JsState, a PageState) are named in
+// page/messages.json, which the build makes page_messages.h of.
 
 struct WebHost {
   bool fast = false;          // unpaced, for tests: machine time as fast as it computes
@@ -178,9 +179,9 @@ void CloseAudioOutput() {
 }
 
 void TellState() {
-  const int state = Seeking() ? kSeeking : PlayerPaused() ? kPaused : kPlaying;
+  const PageState state = Seeking() ? PageState::kSeeking : PlayerPaused() ? PageState::kPaused : PageState::kPlaying;
   const pc::MachineNs at = Seeking() ? SeekTarget() : pc::Now();
-  JsState(state, static_cast<double>(ToShowTime(at)) / 1e9, PlayerLine(MonotonicNow()).c_str());
+  JsState(static_cast<int>(state), static_cast<double>(ToShowTime(at)) / 1e9, PlayerLine(MonotonicNow()).c_str());
 }
 
 // The scenes for the page's timeline, in show time, once the run has learned them.
@@ -224,25 +225,25 @@ void TakeInput() {
   char name[32];
   double value = 0;
   for (;;) {
-    const int input = JsNextInput(name, sizeof name, &value);
-    if (input == kNone) break;
+    const auto input = static_cast<PageInput>(JsNextInput(name, sizeof name, &value));
+    if (input == PageInput::kNone) break;
     switch (input) {
-      case kKeyDown:
-      case kKeyUp:
-        SendKey(name, static_cast<int>(value), input == kKeyUp);
+      case PageInput::kKeyDown:
+      case PageInput::kKeyUp:
+        SendKey(name, static_cast<int>(value), input == PageInput::kKeyUp);
         break;
-      case kPlayerKey:
+      case PageInput::kPlayerKey:
         PlayerPress(static_cast<PlayerKey>(static_cast<int>(value)), MonotonicNow());
         TellState();
         break;
-      case kSeek:  // a moment of show time
+      case PageInput::kSeek:  // a moment of show time
         if (ShowBegun()) SeekTo(ToMachineTime(static_cast<pc::MachineNs>(std::llround(value * 1e9))));
         TellState();
         break;
-      case kStop:
+      case PageInput::kStop:
         if (!pc::DosTerminating()) pc::DosTerminate(0);
         break;
-      case kStudyView:
+      case PageInput::kStudyView:
         SetStudyOpen(value != 0);
         SendStudy(0, true);
         break;
@@ -342,33 +343,37 @@ uint16_t NextSetupKey() {
   return key;
 }
 
-void InstallHooks(pc::HostHooks* hooks) {
-  pc::HostHooks& host = *hooks;
-  host.pacing.pace = Pace;
-  host.pacing.poll = Poll;
-  host.display.frame = DisplayFrame;
-  host.text.console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
-  host.trace.line = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
-  host.sound.outputs = [] {
+// The page's hooks, section by section.
+void FillPageHooks(pc::PacingHooks* pacing, pc::DisplayHooks* display, pc::SoundHooks* sound, pc::TextHooks* text,
+                   pc::TraceHooks* trace) {
+  pacing->pace = Pace;
+  pacing->poll = Poll;
+  display->frame = DisplayFrame;
+  trace->line = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
+  sound->outputs = [] {
     return JsAudioAvailable() ? std::vector<std::string>{"Web Audio"} : std::vector<std::string>{};
   };
-  host.sound.open = [](int output, const pc::AudioFormat& format) {
+  sound->open = [](int output, const pc::AudioFormat& format) {
     web.audio_open = output == 0 && JsAudioOpen(format.rate_hz, format.channels, format.bits);
     return web.audio_open;
   };
-  host.sound.write = AudioWrite;
-  host.sound.close = [] {
+  sound->write = AudioWrite;
+  sound->close = [] {
     CloseAudioOutput();
     web.audio_open = false;
   };
-  host.sound.lead = AudioLead;
-  host.text.has_terminal = [] { return web.setup_screens || web.unseen_setup_until > 0; };
-  host.text.terminal_begin = [] { web.setup_up = true; };
-  host.text.terminal_key = NextSetupKey;
-  host.text.terminal_show = [](const uint16_t* cells, int columns, int rows) {
+  sound->lead = AudioLead;
+  text->console_line = [](std::string_view line) { JsConsoleLine(std::string(line).c_str()); };
+  text->has_terminal = [] { return web.setup_screens || web.unseen_setup_until > 0; };
+  text->terminal_begin = [] { web.setup_up = true; };
+  text->terminal_key = NextSetupKey;
+  text->terminal_show = [](const uint16_t* cells, int columns, int rows) {
     if (web.setup_screens) ShowTextScreen(cells, columns, rows);
   };
-  host.text.terminal_end = [] {
+  text->terminal_end = [] {
+    // Passed unseen, the screens ran ahead of the page's clock: the show is paced
+    // from here, not held back until the clock has caught up with them.
+    if (!web.setup_screens) DelayWallClock(WallClockNow() - pc::Now());
     web.setup_up = false;
     web.typed.clear();
     JsTextScreenEnd();
@@ -443,14 +448,31 @@ EMSCRIPTEN_KEEPALIVE int moltra_run() {
     JsConsoleLine(("moltra: " + error).c_str());
     return 64;
   }
-  if (!run.options.record_path.empty()) {
-    JsConsoleLine("moltra: --record: the page records nothing (the program on a desktop does)");
+  // A clip: the page's own run for it (web_clip.h), unpaced, over a span.
+  const bool clip = !run.options.record_path.empty();
+  if (clip && (!web.fast || !run.options.start || !run.options.end)) {
+    JsConsoleLine("moltra: --record: the page records only a clip, unpaced, with --start and --end");
     return 64;
   }
   // The data files are in the module's file system's current folder.
   run.config = MachineConfigFor(run.options, "");
-  run.start = [](const Options&, HostParts* parts) -> std::optional<int> {
-    InstallHooks(&parts->hooks);
+  run.start = [](const Options& options, HostParts* parts) -> std::optional<int> {
+    FillPageHooks(&parts->hooks.pacing, &parts->hooks.display, &parts->hooks.sound, &parts->hooks.text,
+                  &parts->hooks.trace);
+    if (!options.record_path.empty()) {
+      std::string error;
+      if (!StartWebClip(options, &parts->hooks.display, &error)) {
+        JsConsoleLine(("moltra: " + error).c_str());
+        return 1;
+      }
+      parts->hooks.end.finish = [](int exit_code) {
+        std::string error;
+        if (FinishWebClip(&error)) return exit_code;
+        JsConsoleLine(("moltra: " + error).c_str());
+        return exit_code == 0 ? 1 : exit_code;
+      };
+      parts->span = SetWebClipSpan;
+    }
     StartWallClock();
     web.last_yield_ms = PageMs();
     StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});

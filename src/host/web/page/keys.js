@@ -8,11 +8,9 @@
   const M = window.moltra;
   const {$, page} = M;
 
-  // What the page sends the module (web_host.cpp's Input) and the shared player's keys
-  // (host/core/player.h).
-  const INPUT = {keyDown: 1, keyUp: 2, playerKey: 3, seek: 5, stop: 6, studyView: 7};
-  const PLAYER = {pause: 0, step: 1, back: 2, forward: 3, backLong: 4, forwardLong: 5, previousScene: 6,
-                  nextScene: 7, firstScene: 8, lastSecond: 9, stepBack: 10};
+  // What the page sends the module and the shared player's keys (host/core/player.h),
+  // from the table both take their names from (messages.json).
+  const {input: INPUT, playerKey: PLAYER} = M.MESSAGES;
   M.INPUT = INPUT;
   M.PLAYER = PLAYER;
   const inputs = [];  // [kind, name, value], taken by the module between its sleeps

@@ -6,6 +6,7 @@
 (() => {
   const M = window.moltra;
   const {$, page, params} = M;
+  const STATE = M.MESSAGES.state;
 
   // ---------------------------------------------------------------- the run's settings
   const seedParam = params.get('seed');
@@ -71,7 +72,7 @@
     },
     nextInput(name, size, value) {
       const input = M.inputs.shift();
-      if (!input) return 0;
+      if (!input) return M.MESSAGES.input.none;
       M.module.stringToUTF8(input[1], name, size);
       M.module.HEAPF64[value >> 3] = input[2];
       return input[0];
@@ -113,9 +114,9 @@
     storyboard: (...a) => M.addStoryboardPicture(...a),
     state(state, seconds, line) {
       page.line = line;
-      if (state === 3) M.dropFrames();  // a seek: they belong to where it left
+      if (state === STATE.seeking) M.dropFrames();  // a seek: they belong to where it left
       if (setupPending) return;  // the set-up screens are (still) up
-      page.state = ['', 'playing', 'paused', 'seeking'][state];
+      page.state = Object.keys(STATE).find((name) => STATE[name] === state);
       if (page.state !== 'seeking') M.holdSound(page.state === 'paused');
       M.setClock(seconds);
       if (page.state !== 'seeking') {
