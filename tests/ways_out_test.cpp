@@ -296,9 +296,10 @@ TEST(WaysOut, ASignalInStartUpEndsTheRunThroughItsExitPath) {
   }
   test::DataDir dir;
   test::ChildProcess child(dir.path, kFixedRun + " --record show.mp4 --trace t.json" + keys, false);
-  // Waits on the process itself, as long as it lives (the guard: 60 s).
+  // Waits on the process itself, as long as it lives (up to the guard).
   bool caught = false;
-  for (int i = 0; i < 60000 && !child.Ended() && !(caught = Catches(child.pid(), SIGQUIT)); ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(test::kWaitGuardS);
+  while (!child.Ended() && !(caught = Catches(child.pid(), SIGQUIT)) && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(caught) << child.Story();
