@@ -11,7 +11,7 @@ let puppeteer;
 try {
   puppeteer = require(path.join(ROOT, 'node_modules', 'puppeteer-core'));
 } catch {
-  throw new Error('no puppeteer-core in node_modules (scripts/install-deps --web installs it from the npm lock)');
+  throw new Error('no puppeteer-core in node_modules (scripts/install-deps --web-test installs it from the npm lock)');
 }
 
 const ENGINES = {
@@ -44,7 +44,7 @@ class Browser {
   // engine: chromium or firefox; args: more of Chromium's switches.
   static async launch({engine = 'chromium', width = 960, height = 720, args = []} = {}) {
     const executablePath = browserPath(engine);
-    if (!executablePath) throw new Error(`no ${engine} (scripts/install-deps --web installs it)`);
+    if (!executablePath) throw new Error(`no ${engine} (scripts/install-deps --web-test installs it)`);
     const b = new Browser();
     b.engine = engine;
     if (engine === 'chromium') {
