@@ -31,7 +31,7 @@ const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00";
 // Each process run here is watched (HostileSoundSettings, DamagedModuleHeader): a file that
 // sends the program into a loop or a wait would otherwise hold the machine. The whole
 // show takes under 4 s here and under 100 MB resident, under the sanitizers too.
-constexpr double kRunLimitS = 60;
+constexpr double kRunLimitS = test::kWaitGuardS;
 constexpr long kMemoryLimitMb = 400;
 
 struct CutCase {

@@ -20,9 +20,6 @@ namespace {
 
 const std::string kRun = "--seed 7 --time-of-day 12:00:00";
 
-// The guard on a wait for the window: far more than a loaded machine takes to answer a key.
-constexpr double kWindowGuardS = 60;
-
 class PlayerWindow {
  public:
   PlayerWindow(const test::XServer& x, test::ChildProcess& child)
@@ -40,7 +37,7 @@ class PlayerWindow {
   bool WaitForTitle(const std::string& pattern) {
     const std::regex re(pattern);
     if (watch_.WaitUntil([&] { return std::regex_match(title_ = Title(), re); }, [&] { return child_.Ended(); },
-                         kWindowGuardS)) {
+                         test::kWaitGuardS)) {
       return true;
     }
     ADD_FAILURE() << "the title never matched " << pattern << "; it is '" << title_ << "'; " << child_.Story();
