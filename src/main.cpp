@@ -2,8 +2,11 @@
 // describes the run and the parts of the host it takes: the session, the
 // terminal, the window or the headless host, the remembered sound, the recorder.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -33,6 +36,33 @@ void OpenStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) _exit(1);
   }
+}
+
+// The show, FFmpeg and SDL take more stack than a tight limit (ulimit -s 64) gives:
+// past it the process would die of a segmentation fault. A soft limit is raised as
+// far as the hard one lets it, for the threads to come too (their default size was
+// taken from the limit at start); one that cannot be raised enough is said.
+constexpr rlim_t kStackNeeded = 128 << 10;
+constexpr rlim_t kStackWanted = 8 << 20;
+
+bool EnoughStack() {
+  rlimit stack{};
+  if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= kStackNeeded) {
+    return true;
+  }
+  const rlim_t raised = stack.rlim_max == RLIM_INFINITY ? kStackWanted : std::min(stack.rlim_max, kStackWanted);
+  if (raised >= kStackNeeded) {
+    stack.rlim_cur = raised;
+    pthread_attr_t threads;
+    if (setrlimit(RLIMIT_STACK, &stack) == 0 && pthread_attr_init(&threads) == 0) {
+      const bool set = pthread_attr_setstacksize(&threads, raised) == 0 && pthread_setattr_default_np(&threads) == 0;
+      pthread_attr_destroy(&threads);
+      if (set) return true;
+    }
+  }
+  std::cerr << "moltra: the stack size limit (ulimit -s) of " << stack.rlim_cur / 1024 << " KB is below the "
+            << kStackNeeded / 1024 << " KB the program needs\n";
+  return false;
 }
 
 std::optional<int> StartParts(const Options& options, HostParts* parts) {
@@ -102,6 +132,7 @@ int EndParts(int exit_code) {
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
+  if (!EnoughStack()) return 1;
   // From the first moment: a signal during start-up ends the run through its exit
   // path like any other. A file grown past the size limit (ulimit -f) is a write
   // that fails, as on a full disk, not the end of the process.

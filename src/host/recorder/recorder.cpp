@@ -279,6 +279,7 @@ const char* SignalName(int exit_code) {
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
     case SIGPIPE: return "the reader of its output going away";
+    case SIGXCPU: return "SIGXCPU (the limit of processor time)";
     default: return "a signal";
   }
 }
@@ -309,10 +310,12 @@ bool FinishRecorder(int exit_code, std::string* error) {
   }
   if (!rec->show_seen) {
     // The run ended before the show began (a missing data file, the set-up screens
-    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
+    // cancelled by a signal), or before --start: there is nothing to keep, and a file
+    // of that name stays.
     AbandonOutput(&rec->out);
     DiscardOutput(&rec->file);
-    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
+    std::fprintf(stderr, "moltra: nothing recorded: the run ended before %s\n",
+                 rec->span_start != 0 ? "the recording's start (--start)" : "the show began");
     rec.reset();
     return true;
   }
