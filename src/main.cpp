@@ -18,6 +18,8 @@
 #include "host/core/run.h"
 #include "host/core/session.h"
 #include "host/headless/headless_host.h"
+#include "host/cli/data_files.h"
+#include "host/recorder/contact_sheet.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
 #include "host/shared/printable.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr int kUsageExitCode = 64;  // EX_USAGE
 
 bool windowed = false;
+std::string data_folder;  // where the data files were found
 
 // A descriptor of 0, 1 or 2 closed by whoever started the program would be the
 // next file opened (the recording, the trace), and the console's lines would land
@@ -91,34 +94,60 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
     fail(kUsageExitCode);
     return kUsageExitCode;
   }
+  if (!options.sheet_path.empty() &&
+      !recorder::StartSheet(options.sheet_path, DataFilePaths(data_folder).front(),
+                            [] { return std::pair{RunStart(), RunKnown() ? RunEnd() : pc::kNever}; },
+                            &parts->hooks.display, &error)) {
+    std::cerr << "moltra: " << Printable(error) << '\n';
+    fail(1);
+    return 1;
+  }
   // After the host's hooks: the recorder passes display frames and audio on to them.
   // Where --start is in machine time is known once the run has learned itself.
   const pc::MachineNs record_from = options.start ? pc::kNever : 0;
   if (!options.record_path.empty() &&
       !recorder::StartRecorder(
           {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,
-           [] { return RunKnown() ? RunEnd() : pc::kNever; }},
+           [] { return RunKnown() ? RunEnd() : pc::kNever; }, [](pc::MachineNs t) { return SceneAt(t); }},
           &parts->hooks.display, &parts->hooks.sound, &error)) {
     std::cerr << "moltra: " << Printable(error) << '\n';
+    recorder::FinishSheet(&error);  // nothing taken: nothing written
     fail(1);
     return 1;
   }
   // The run's last step, so that the trace's exit event tells the code it ends with.
   parts->hooks.end.finish = [](int exit_code) {
     std::string error;
-    // A recording that could not be written fails the run.
+    // A recording or a sheet that could not be written fails the run.
     if (!recorder::FinishRecorder(exit_code, &error)) {
+      std::cerr << "moltra: " << Printable(error) << '\n';
+      if (exit_code == 0) exit_code = 1;
+    }
+    if (!recorder::FinishSheet(&error)) {
       std::cerr << "moltra: " << Printable(error) << '\n';
       if (exit_code == 0) exit_code = 1;
     }
     return FinishSession(exit_code);
   };
   if (windowed) parts->around = SdlSeekHooks();
-  parts->span = recorder::SetRecordSpan;
-  parts->checked = OpenTrace;
+  parts->span = [](pc::MachineNs start, pc::MachineNs end) {
+    recorder::SetRecordSpan(start, end);
+    recorder::SetSheetSpan(start, end == pc::kNever ? RunEnd() : end);
+  };
+  parts->checked = [] {
+    PlaceSceneScreenshots([](const std::string& scene) {
+      for (const SceneStart& s : SceneStarts()) {
+        if (s.name == scene) return FrameStartAtOrAfter(s.at);
+      }
+      return pc::kNever;
+    });
+    OpenTrace();
+  };
   // The window is a player: it learns the run for its line and its scene keys; a
   // recording learns it for its progress line's total.
-  parts->learn_run = windowed || !options.record_path.empty();
+  const bool scene_shots = std::any_of(options.screenshots.begin(), options.screenshots.end(),
+                                       [](const Screenshot& s) { return !s.scene.empty(); });
+  parts->learn_run = windowed || !options.record_path.empty() || !options.sheet_path.empty() || scene_shots;
   return std::nullopt;
 }
 
@@ -139,7 +168,6 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   std::signal(SIGXFSZ, SIG_IGN);
   RunDescription run;
-  std::string data_folder;
   if (const std::optional<int> done = ReadCommandLine(argc, argv, MOLTRA_VERSION, &run.options, &data_folder)) {
     return *done;
   }

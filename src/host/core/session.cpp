@@ -133,7 +133,7 @@ int WithOutputFailures(int exit_code) {
 // When a screenshot is due in machine time: none before the show has begun; a
 // machine time before its start is taken at the start.
 pc::MachineNs DueAt(const Screenshot& shot) {
-  if (!ShowBegun()) return pc::kNever;
+  if (!ShowBegun() || !shot.scene.empty()) return pc::kNever;
   return shot.machine ? std::max(shot.at_ns, ShowBegan()) : ToMachineTime(shot.at_ns);
 }
 
@@ -165,6 +165,21 @@ void PassScreenshots(pc::MachineNs t, bool write) {
 }
 
 }  // namespace
+
+void PlaceSceneScreenshots(const std::function<pc::MachineNs(const std::string& scene)>& scene_start) {
+  for (Screenshot& shot : session.screenshots) {
+    if (shot.scene.empty()) continue;
+    const pc::MachineNs at = scene_start(shot.scene);
+    if (at == pc::kNever) {
+      std::cerr << "moltra: --screenshot " << shot.when << "=" << shot.path << ": no scene '" << shot.scene
+                << "' in this run\n";
+      continue;  // named among those not taken at the end
+    }
+    shot.scene.clear();
+    shot.at_ns = at;
+    shot.machine = true;
+  }
+}
 
 bool WriteScreenshot(const std::string& path, std::string* error) {
   const pc::VgaState& vga = pc::Vga();
