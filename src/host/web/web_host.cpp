@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "control/program.h"
-#include "host/core/journal.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
 #include "host/core/run.h"
@@ -205,9 +204,7 @@ void SendKey(const std::string& name, int ascii, bool release) {
     if (!release) web.typed.push_back(static_cast<uint16_t>((code & 0xFF) << 8 | (ascii & 0xFF)));
     return;
   }
-  // Paused or seeking, the show does not look at its keys: Esc ends the run at once.
-  if (code == 0x01 && !release && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) pc::DosTerminate(0);
-  SendHostKey(web.fast ? pc::Now() : HostKeyTime(), code, release);
+  SendPcKey(web.fast ? pc::Now() : HostKeyTime(), code, release);
 }
 
 // The study view, when open, in step with the frames: due when they are.
