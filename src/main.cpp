@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <new>
 
 #include "host/cli/command_line.h"
 #include "host/cli/sound_settings.h"
@@ -14,6 +17,7 @@
 #include "host/headless/headless_host.h"
 #include "host/recorder/recorder.h"
 #include "host/sdl/sdl_host.h"
+#include "host/shared/printable.h"
 #include "host/terminal/terminal.h"
 
 namespace {
@@ -65,7 +69,7 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
           {options.record_path, options.record_fps, options.record_width, options.record_height, record_from,
            [] { return RunKnown() ? RunEnd() : pc::kNever; }},
           &parts->hooks.display, &parts->hooks.sound, &error)) {
-    std::cerr << "moltra: " << error << '\n';
+    std::cerr << "moltra: " << Printable(error) << '\n';
     fail(1);
     return 1;
   }
@@ -74,7 +78,7 @@ std::optional<int> StartParts(const Options& options, HostParts* parts) {
     std::string error;
     // A recording that could not be written fails the run.
     if (!recorder::FinishRecorder(exit_code, &error)) {
-      std::cerr << "moltra: " << error << '\n';
+      std::cerr << "moltra: " << Printable(error) << '\n';
       if (exit_code == 0) exit_code = 1;
     }
     return FinishSession(exit_code);
@@ -111,5 +115,13 @@ int main(int argc, char** argv) {
   run.config = MachineConfigFor(run.options, data_folder);
   run.start = StartParts;
   run.end = EndParts;
-  return RunShow(run);
+  try {
+    return RunShow(run);
+  } catch (const std::bad_alloc&) {
+    // The last net for memory that ran out where nothing else catches it: a message,
+    // the terminal given back, and 1, never an abort.
+    RestoreTerminal();
+    std::cerr << "\nmoltra: " << std::strerror(ENOMEM) << '\n';
+    return 1;
+  }
 }

@@ -24,7 +24,7 @@
 namespace test {
 namespace {
 
-constexpr auto kGuard = std::chrono::seconds(60);
+constexpr auto kGuard = std::chrono::duration<double>(kWaitGuardS);
 
 [[noreturn]] void ExecMoltra(const std::string& dir, const std::string& args, const std::vector<std::string>& env,
                              const std::vector<int>& ignored) {
@@ -224,7 +224,7 @@ ChildEnd ChildProcess::Wait() {
   bool killed = false;
   while (Running()) {
     if (!killed && std::chrono::steady_clock::now() > give_up) {
-      ADD_FAILURE() << "the program still ran after 60 s and was killed; " << Story();
+      ADD_FAILURE() << "the program still ran after " << kWaitGuardS << " s and was killed; " << Story();
       kill(pid_, SIGKILL);
       killed = true;
     }

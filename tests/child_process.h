@@ -12,6 +12,11 @@
 
 namespace test {
 
+// The longest a test waits on a program it started, in seconds of wall time: many times
+// what the slowest wait needs on a loaded machine, so that reaching it means a hang. A
+// build that runs slower (the sanitizers') sets MOLTRA_TEST_TIME_SCALE.
+constexpr double kWaitGuardS = 60.0 * MOLTRA_TEST_TIME_SCALE;
+
 struct ChildEnd {
   bool exited = false;  // ended through exit() (the program's own exit path)
   int code = -1;        // its exit code, or the signal that killed it
@@ -36,7 +41,7 @@ class ChildProcess {
 
   // Every wait ends as soon as the program has ended. One that fails adds a test failure
   // saying what it waited for and how the program ended (its exit code or signal and its
-  // standard error), or that it still ran when the guard of 60 s passed.
+  // standard error), or that it still ran when the guard (kWaitGuardS) passed.
 
   // Reads the output until dir/name exists or the program has ended; false if it
   // ended first.

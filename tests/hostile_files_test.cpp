@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "data/chunks.h"
+#include "kit/playback.h"
 #include "child_process.h"
 #include "harness.h"
 
@@ -25,7 +31,7 @@ const std::string kFixedRun = "--headless --seed 7 --time-of-day 12:00:00";
 // Each process run here is watched (HostileSoundSettings, DamagedModuleHeader): a file that
 // sends the program into a loop or a wait would otherwise hold the machine. The whole
 // show takes under 4 s here and under 100 MB resident, under the sanitizers too.
-constexpr double kRunLimitS = 60;
+constexpr double kRunLimitS = test::kWaitGuardS;
 constexpr long kMemoryLimitMb = 400;
 
 struct CutCase {
@@ -123,6 +129,19 @@ TEST(HostileFiles, APipeInPlaceOfAFileIsRefusedAtOnce) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.file;
     EXPECT_EQ(r.out, c.out) << c.file;
   }
+}
+
+// A link that loops in place of moltra.dat is there, as a folder is, and refused: access
+// denied (DOS error 5), not "no moltra.dat".
+TEST(HostileFiles, ALinkThatLoopsIsAccessDenied) {
+  test::DataDir dir;
+  fs::remove(dir.File(kDataFileName));
+  fs::create_symlink("loop.b", dir.File("loop.a"));
+  fs::create_symlink("loop.a", dir.File("loop.b"));
+  fs::create_symlink("loop.a", dir.File(kDataFileName));
+  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(r.out, "\nRuntime error 005 at FontChunk of moltra.dat (9975 bytes at offset 0).\n");
 }
 
 // ---- The remembered sound set-up: read only from a regular file of a settings file's
@@ -244,5 +263,49 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, DamagedModuleHeader, ::testing::Values(
     HeaderCase{"SpeedAndTempoZero",        49, std::string("\0\0", 2), 0, "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out while libxmp reads a whole module is the kit's "Not enough
+// memory", not a module to blame. In a child of this process whose address space may
+// grow no more and whose free heap is taken, so that every allocation the loader makes
+// fails. Not under AddressSanitizer, whose allocator reserves its own.
+TEST(HostileFiles, MemoryThatRunsOutWhileTheModuleLoadsIsNotEnoughMemory) {
+  const std::string module = test::ReadFile(std::string(MOLTRA_DATA_DIR) + "/vexa.s3m");
+  const std::vector<uint8_t> bytes(module.begin(), module.end());
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    kit::PlaybackLoad({}, &error);  // the context made while there is memory; nothing loads
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{size, size};
+    setrlimit(RLIMIT_AS, &limit);
+    while (std::malloc(16) != nullptr) {
+    }
+    const bool loaded = kit::PlaybackLoad(bytes, &error);
+    const std::string said = loaded ? "loaded" : error;
+    (void)!write(result[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(result[1]);
+  std::string said;
+  char chunk[256];
+  for (ssize_t n; (n = read(result[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(n));
+  close(result[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(said, kit::kOutOfMemory);
+  // With the memory it needs, the same bytes load.
+  std::string error;
+  EXPECT_TRUE(kit::PlaybackLoad(bytes, &error)) << error;
+  kit::PlaybackUnload();
+}
+#endif
 
 }  // namespace

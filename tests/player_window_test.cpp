@@ -20,9 +20,6 @@ namespace {
 
 const std::string kRun = "--seed 7 --time-of-day 12:00:00";
 
-// The guard on a wait for the window: far more than a loaded machine takes to answer a key.
-constexpr double kWindowGuardS = 60;
-
 class PlayerWindow {
  public:
   PlayerWindow(const test::XServer& x, test::ChildProcess& child)
@@ -40,7 +37,7 @@ class PlayerWindow {
   bool WaitForTitle(const std::string& pattern) {
     const std::regex re(pattern);
     if (watch_.WaitUntil([&] { return std::regex_match(title_ = Title(), re); }, [&] { return child_.Ended(); },
-                         kWindowGuardS)) {
+                         test::kWaitGuardS)) {
       return true;
     }
     ADD_FAILURE() << "the title never matched " << pattern << "; it is '" << title_ << "'; " << child_.Story();
@@ -179,6 +176,29 @@ TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
   EXPECT_GE(trace.back().t, shown_s);
   EXPECT_LT(trace.back().t, shown_s + 0.1 + 0.01);
   test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
+}
+
+// Another program destroys the window (xdotool windowclose, not a request to close it):
+// the run ends as a close does, says why, and gives the terminal its exit line; Xlib's
+// BadWindow does not end the process.
+TEST(PlayerWindow, AWindowDestroyedByAnotherProgramEndsTheRunAsAClose) {
+  test::XServer x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
+  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
+  for (const char* options : {"", " --inside"}) {
+    test::DataDir dir;
+    test::ChildProcess child(dir.path, kRun + " --trace t.json" + options, false, test::WindowRunEnv(x.display()));
+    PlayerWindow window(x, child);
+    ASSERT_TRUE(window.WaitForTitle("moltra - title - 0:0[1-9]\\.\\d / .*"));
+    test::ShellOutput("DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid " + std::to_string(child.pid()) +
+                      " --name '^moltra' windowclose %1");
+    ExpectEndedWithZero(child, dir);
+    const std::string err = test::ReadFile(dir.File(".stderr"));
+    EXPECT_NE(err.find("moltra: the window was destroyed by another program; the run ends"), std::string::npos)
+        << options << ": " << err;
+    EXPECT_EQ(err.find("X Error"), std::string::npos) << options << ": " << err;
+    test::ExpectNoSanitizerReport(err);
+  }
 }
 
 }  // namespace

@@ -315,6 +315,21 @@ INSTANTIATE_TEST_SUITE_P(RecordingFiles, SomethingInTheWay, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// Any name a file may have is recorded: one of 251 bytes, whose partial name would be too
+// long, gets a shortened one; a name with control characters is said escaped.
+TEST(RecordingFiles, LongAndOddNamesAreRecordedAndSaidAsTheyCanBeRead) {
+  test::DataDir dir;
+  for (const std::string& name : {std::string(251, 'x') + ".mp4", std::string("a\x1b[31mb.mkv")}) {
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --end 1 --record '" + name + "'");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(test::ReadRecording(dir.File(name), {}, false).ok) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  }
+  for (const auto& entry : fs::directory_iterator(dir.path)) {
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+  }
+}
+
 // Started with standard input, output and error closed: the first files opened would take
 // their numbers, and the show's console lines would land in the recording. They do not.
 TEST(RecordingFiles, ARunWithTheStandardDescriptorsClosedRecordsAWholeFile) {

@@ -162,6 +162,16 @@ TEST(StartEnd, TimesAreShowTimeAfterTheSetUpScreens) {
   EXPECT_NEAR(TraceTime(trace.back(), "show"), 25000000000, 15000000) << trace.back();
 }
 
+// The show's own start is no time before it; a machine time before it is said.
+TEST(StartEnd, AStartAtTheShowsBeginningIsTakenAsItIs) {
+  test::DataDir dir;
+  for (const char* start : {"0", "0:00", "m0"}) {
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --start " + start + " --end 1 --trace t.json");
+    EXPECT_EQ(r.exit_code, 0) << start << ": " << r.err;
+    EXPECT_EQ(r.err, "") << start;
+  }
+}
+
 // The usage's scene list is where a run's scenes begin, to the second.
 TEST(StartEnd, TheUsageListsTheScenesWhereTheyBegin) {
   test::DataDir dir;

@@ -7,10 +7,12 @@
 #include <ostream>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -272,6 +274,45 @@ TEST(WaysOut, ASignalIgnoredAtStartStaysIgnored) {
   ASSERT_TRUE(child.WaitForFile("later.png"));
   const test::ChildEnd end = EndBySignal(child, SignalCase{SIGTERM, false, false}, dir.File("t.json"), "RunTitle");
   EXPECT_EQ(end.output, "\n");
+}
+
+// Whether the process catches sig now (its SigCgt in /proc): false once it has ended.
+bool Catches(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+  }
+  return false;
+}
+
+// A signal in start-up ends the run through its exit path as later: the handlers are the
+// first thing the program sets up, before it reads its command line (here a long one, of
+// many scripted keys) or opens any file, so a SIGQUIT then dumps no core.
+TEST(WaysOut, ASignalInStartUpEndsTheRunThroughItsExitPath) {
+  std::string keys;
+  for (int i = 0; i < 168000; ++i) {
+    if (i % 12000 == 0) keys += " --keys a@1";
+    keys += ",a@" + std::to_string(100 + i / 1000) + "." + std::to_string(1000 + i % 1000).substr(1);
+  }
+  test::DataDir dir;
+  test::ChildProcess child(dir.path, kFixedRun + " --record show.mp4 --trace t.json" + keys, false);
+  // Waits on the process itself, as long as it lives (the guard: 60 s).
+  bool caught = false;
+  for (int i = 0; i < 60000 && !child.Ended() && !(caught = Catches(child.pid(), SIGQUIT)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(caught) << child.Story();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("show.partial.mp4"))));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("t.json"))));
+  child.Signal(SIGQUIT);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
+  EXPECT_EQ(end.code, 128 + SIGQUIT);
+  EXPECT_EQ(end.output, "\n");
+  EXPECT_EQ(ReadEnd(dir.File("t.json")).code, 128 + SIGQUIT);
+  EXPECT_FALSE(fs::exists(dir.File("show.mp4")));
+  EXPECT_FALSE(fs::exists(dir.File("show.partial.mp4")));
+  test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
 }
 
 // The recorder closes its file after the exit handler has run, whatever ended the run: a

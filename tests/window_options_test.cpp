@@ -57,24 +57,37 @@ TEST(WindowOptions, WithoutADisplayTheShowRunsHeadlessAndSaysSo) {
   // Headless is machine time: the whole sequence ran to its end.
   EXPECT_NE(test::ReadLines(dir.File("t.json")).back().find("\"event\":\"exit\",\"code\":0"), std::string::npos);
 
-  // A DISPLAY with no X server behind it is named.
-  setenv("DISPLAY", ":987", 1);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("XDG_RUNTIME_DIR");
-  // SDL opens D-Bus looking for a display, which keeps memory to the end.
-  setenv("LSAN_OPTIONS", "suppressions=" MOLTRA_TESTS_DIR "/lsan.supp", 1);
-  test::ProcessResult named = test::RunMoltra(dir.path, "--seed 7 --time-of-day 12:00:00 --keys esc@1");
-  for (const Saved& s : saved) {
-    if (s.set) setenv(s.name, s.value.c_str(), 1);
-    else unsetenv(s.name);
+  // A DISPLAY with no X server behind it is named; only the drivers the environment
+  // names are tried, and no library's chatter (a Wayland library's about
+  // XDG_RUNTIME_DIR) comes before the program's own line.
+  struct Named {
+    const char* wayland;  // WAYLAND_DISPLAY, or none
+    const char* said;
+  };
+  for (const Named& n : {Named{nullptr, "moltra: no display (no X server answers at DISPLAY=:987; "},
+                         Named{"wayland-9", "moltra: no display (no X server answers at DISPLAY=:987 nor a Wayland "
+                                            "compositor at WAYLAND_DISPLAY=wayland-9; "}}) {
+    setenv("DISPLAY", ":987", 1);
+    if (n.wayland) setenv("WAYLAND_DISPLAY", n.wayland, 1);
+    else unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("XDG_RUNTIME_DIR");
+    // SDL opens D-Bus looking for a display, which keeps memory to the end.
+    setenv("LSAN_OPTIONS", "suppressions=" MOLTRA_TESTS_DIR "/lsan.supp", 1);
+    test::ProcessResult named = test::RunMoltra(dir.path, "--seed 7 --time-of-day 12:00:00 --keys esc@1");
+    for (const Saved& s : saved) {
+      if (s.set) setenv(s.name, s.value.c_str(), 1);
+      else unsetenv(s.name);
+    }
+    unsetenv("LSAN_OPTIONS");
+    EXPECT_EQ(named.exit_code, 0) << named.err;
+    EXPECT_TRUE(named.err.starts_with(n.said)) << named.err;
+    // The Wayland name without the folder it lives in: the reason, in the program's words.
+    if (n.wayland) {
+      EXPECT_NE(named.err.find("XDG_RUNTIME_DIR, where Wayland's socket is, is not set"), std::string::npos)
+          << named.err;
+    }
   }
-  unsetenv("LSAN_OPTIONS");
-  EXPECT_EQ(named.exit_code, 0) << named.err;
-  EXPECT_NE(named.err.find("no display (no X server answers at DISPLAY=:987; "), std::string::npos) << named.err;
-  // Only the drivers the environment names are tried: no chatter of the others (a
-  // Wayland library's about XDG_RUNTIME_DIR) comes before the program's own line.
-  EXPECT_TRUE(named.err.starts_with("moltra: no display")) << named.err;
 }
 
 }  // namespace

@@ -30,10 +30,10 @@ bool Usable(const Screen& s) { return !s.x.display().empty() && !test::ShellOutp
 
 // The window and the X server take their own time to answer a key: a wait ends when
 // done() holds (asked at every event of the window), as soon as the program has ended, or
-// after a guard of 60 s.
+// after the guard.
 template <typename Done>
 bool WaitUntil(test::WindowWatch& watch, test::ChildProcess& child, Done done) {
-  return watch.WaitUntil(done, [&] { return child.Ended(); }, 60);
+  return watch.WaitUntil(done, [&] { return child.Ended(); }, test::kWaitGuardS);
 }
 
 bool WaitForTitle(test::WindowWatch& watch, test::ChildProcess& child, const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include <xmp.h>
 
+#include <cerrno>
 #include <deque>
 
 #include "pc/dos_exit.h"
@@ -148,17 +149,22 @@ pc::MachineNs NextEvent() {
   return std::max(t, pc::Now() + 1);
 }
 
+// libxmp says a failed allocation as a system error, or (inside a format's loader)
+// as a failed load with the allocator's errno left behind: the file is not to blame.
+bool OutOfMemory(int xmp_result) { return xmp_result == -XMP_ERROR_SYSTEM || errno == ENOMEM; }
+
 }  // namespace
 
 bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error) {
   if (!pb.ctx) pb.ctx = xmp_create_context();
   if (!pb.ctx) {
-    *error = "Not enough memory";
+    *error = kOutOfMemory;
     return false;
   }
+  errno = 0;
   int r = xmp_load_module_from_memory(pb.ctx, bytes.data(), static_cast<long>(bytes.size()));
   if (r != 0) {
-    *error = kInvalidModule;
+    *error = OutOfMemory(r) ? kOutOfMemory : kInvalidModule;
     return false;
   }
   pb.loaded = true;
@@ -179,8 +185,9 @@ bool PlaybackStart(const pc::AudioFormat& format, bool to_device, std::string* e
   int flags = 0;
   if (format.bits == 8) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
   if (format.channels == 1) flags |= XMP_FORMAT_MONO;
-  if (xmp_start_player(pb.ctx, format.rate_hz, flags) != 0) {
-    *error = "Unable to start the module player";
+  errno = 0;
+  if (const int r = xmp_start_player(pb.ctx, format.rate_hz, flags); r != 0) {
+    *error = OutOfMemory(r) ? kOutOfMemory : "Unable to start the module player";
     return false;
   }
   pb.format = format;

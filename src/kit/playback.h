@@ -15,6 +15,7 @@ namespace kit {
 // The kit's error lines: "MIDAS Error: " and what failed.
 inline constexpr std::string_view kPlayerErrorPrefix = "MIDAS Error: ";
 inline constexpr const char* kInvalidModule = "Invalid module file";
+inline constexpr const char* kOutOfMemory = "Not enough memory";
 
 // Loads a module from its bytes; false (with a message) when libxmp cannot.
 bool PlaybackLoad(const std::vector<uint8_t>& bytes, std::string* error);

@@ -56,7 +56,12 @@ int ReadModuleFile(const char* name, std::vector<uint8_t>* bytes) {
       pc::DosClose(open.value);
       return r.error;
     }
-    bytes->insert(bytes->end(), chunk, chunk + r.value);
+    try {
+      bytes->insert(bytes->end(), chunk, chunk + r.value);
+    } catch (const std::bad_alloc&) {
+      pc::DosClose(open.value);
+      ErrorStop(kOutOfMemory);
+    }
     if (r.value < sizeof chunk || bytes->size() > kMaxModuleBytes) break;
   }
   pc::DosClose(open.value);
@@ -104,7 +109,7 @@ Module* PlayerLoadModule(const char* file_name, const ModulePlayer* player, Inst
     }
     loaded = PlaybackLoad(bytes, &message);
   } catch (const std::bad_alloc&) {
-    message = "Not enough memory";
+    message = kOutOfMemory;
   }
   if (!loaded) ErrorStop(message);
   kit_state.module_loaded = true;

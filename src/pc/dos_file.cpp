@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,13 @@ KeptFile ReadWhole(const char* name) {
     return file;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file.bytes.resize(std::min(static_cast<size_t>(st.st_size), kMaxKeptBytes));
+  try {
+    file.bytes.resize(std::min(static_cast<size_t>(st.st_size), kMaxKeptBytes));
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    file.error = 8;  // insufficient memory
+    return file;
+  }
   size_t done = 0;
   while (done < file.bytes.size()) {
     const ssize_t n = ::read(fd, file.bytes.data() + done, file.bytes.size() - done);

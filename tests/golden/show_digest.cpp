@@ -153,8 +153,9 @@ std::string FrameDifference(const ShowDigest& want, const ShowDigest& got) {
   for (size_t i = 0; i < frames && first < 0; ++i) {
     if (want.frame_checks[i] != got.frame_checks[i]) first = static_cast<int64_t>(i) + 1;
   }
-  // The first span whose digest differs holds the first frame that differs, unless its
-  // check byte alone happened to be the same: then the span is all that is known.
+  // The first span whose digest differs holds the first frame that differs. A check byte
+  // is the same by chance one time in 256: then the frame named is a later one of that
+  // span, or, when none of its check bytes differ, the span is all that is known.
   const Span* span = nullptr;
   for (size_t i = 0; i < want.spans.size() && !span; ++i) {
     const Span& w = want.spans[i];
@@ -172,7 +173,7 @@ std::string FrameDifference(const ShowDigest& want, const ShowDigest& got) {
     out << "the first display frame that differs is frame " << first << " (frame "
         << (in ? first - in->first_frame : 0) << " of " << name << ") at " << FrameWhen(got, first);
     const Span* golden_in = SpanOfFrame(want, first);
-    if (golden_in && golden_in->name != name) out << " (in the golden run, frame of " << golden_in->name << ")";
+    if (golden_in && golden_in->name != name) out << " (a frame of " << golden_in->name << " in the golden run)";
   } else if (span) {
     out << "the display frames of " << span->name << " differ (from frame " << span->first_frame << ", "
         << span->frames << " frames in the golden run)";

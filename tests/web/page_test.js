@@ -2,11 +2,12 @@
 // serving the site folder, as a visitor meets it: no console error, no failed request;
 // one click plays with sound; the set-up screens done by clicks alone and by keys;
 // every control reached with Tab and pressed with Enter; "?" lists the keys; Esc ends
-// the show and the end offers to watch again; the canvas at chosen machine times,
-// reached by a link and by seeking back, equals the native --screenshot of the start of
-// that time's display frame, where a seek lands, pixel for pixel (320x200, before
-// scaling); the whole show in the fast mode. In Chromium besides: a server that sends
-// .wasm with another type, taps on a touch screen, and a page that is not secure.
+// the show and the end offers to watch again; the canvas at chosen show times, reached
+// by a link and by seeking back, equals the native --screenshot of the start of that
+// time's display frame, where a seek lands, pixel for pixel (320x200, before scaling),
+// however long the set-up screens took; the whole show in the fast mode. In Chromium
+// besides: a server that sends .wasm with another type, taps on a touch screen, and a
+// page that is not secure.
 //   node page_test.js ENGINE WEB_SITE NATIVE_BUILD
 'use strict';
 const {execFileSync} = require('child_process');
@@ -22,6 +23,8 @@ const RUN = 'seed=1&timeofday=12:00:00';
 // The title and the mirror show each pixel row on two scan lines, the flight on three.
 const SHOTS = [10.5, 45.25, 110.125];
 const LINES_PER_ROW = {10.5: 2, 45.25: 2, 110.125: 3};
+// Paused where a link or a seek put it, its frame drawn: none still due.
+const LANDED = `moltraPage.state === 'paused' && moltraPage.frames > 0 && moltra.lastFrameDue() === 0`;
 
 // A seek lands on the start of the display frame on the screen at t: retrace n at
 // n * 359200 dots of 1/25175000 s, rounded up to the nanosecond (pc/vga_timing.cpp).
@@ -225,6 +228,40 @@ async function main() {
     check(copied.length === opened.length && copied.every((v, i) => v === opened[i]),
           'the shared link opens the picture it was copied at');
     noProblems('the set-up screens by keys and the link after them');
+
+    // However long the set-up screens took (a link's setup= passes them unseen as long,
+    // in machine time: a minute of them is no minute's wait, more than the landing is
+    // given): the same timeline and length, the same picture at the same show time,
+    // Home on 0:00, and a link copied there that opens that picture again.
+    const flight = SHOTS[2];
+    let showLength = null;
+    for (const wait of [0, 10.0137, 60.0291]) {
+      const query = `${RUN}${wait ? `&setup=${wait}` : ''}&start=${flight}&pause&autoplay`;
+      await b.goto(`${server.url}index.html?${query}`);
+      await b.waitFor(`${LANDED} && document.querySelectorAll('#timeline .scene').length === 9`, 30000,
+                      `paused at ${flight} after ${wait} s`);
+      const [began, firstMarks, total] = await b.eval(`[moltraPage.showBegan,
+        [...document.querySelectorAll('#timeline .scene')].slice(0, 2).map((d) => d.title).join(', '),
+        document.getElementById('time').textContent.split(' / ')[1]]`);
+      showLength = showLength || total;
+      check(began >= wait && began < wait + 0.055 && firstMarks === 'Title at 0:00.0, Plane at 0:20.4' &&
+            total === showLength, `after ${wait} s in the set-up screens (the show began at ${began.toFixed(3)}): ` +
+            `${firstMarks}, the show ${total} long`);
+      await compareCanvas(b, shots[flight], LINES_PER_ROW[flight], `start=${flight} after ${wait} s in the set-up screens`);
+      const copied = await canvasPixels(b);
+      const shared = await b.eval('moltraPage.momentLink()');
+      await b.goto(shared);
+      await b.waitFor(`moltraPage.state === 'ready'`, 20000);
+      await b.click('#start');
+      await b.waitFor(LANDED, 30000, `the link ${shared}`);
+      const opened = await canvasPixels(b);
+      check(copied.every((v, i) => v === opened[i]), `its copied link opens that picture fresh: ${shared.split('?')[1]}`);
+      await b.eval(`document.getElementById('screen').focus()`);
+      await b.key('Home');
+      await b.waitFor(`moltraPage.state === 'paused' && moltraPage.showTime < 0.015`, 30000, `Home after ${wait} s`);
+      check(true, `Home lands on ${await b.eval(`document.getElementById('time').textContent`)}`);
+    }
+    noProblems('times after the set-up screens');
 
     // A moment by link, paused; then seeking back to an earlier one.
     for (const t of SHOTS) {

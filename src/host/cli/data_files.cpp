@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #include "control/startup.h"
 #include "data/chunks.h"
+#include "host/shared/printable.h"
 
 namespace {
 
@@ -40,7 +42,9 @@ constexpr std::array<int, 2> kMissingExitCodes = {2, 1};
 // it with its own message. A link to nowhere does not.
 bool Exists(const std::string& folder, const char* name) {
   struct stat st {};
-  return ::stat((fs::path(folder) / name).c_str(), &st) == 0;
+  // A name the system cannot follow (a link that loops, a folder that may not be
+  // searched) is there too, and the show says what it meets: access denied.
+  return ::stat((fs::path(folder) / name).c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 std::string ProgramFolder() {
@@ -87,7 +91,7 @@ DataFolderSearch FindDataFolder(const std::string& given_folder) {
       search.folder = place.folder;
       return search;
     }
-    looked += "  " + place.folder + " (" + place.what + "): " + missing + "\n";
+    looked += "  " + Printable(place.folder) + " (" + place.what + "): " + missing + "\n";
   }
   search.exit_code = kMissingExitCodes[0];  // also when each is somewhere, never both together
   for (size_t i = 0; i < kFiles.size(); ++i) {

@@ -256,9 +256,10 @@ const std::array kOptions = {
                 o->trace_path = v;
                 return true;
               }},
-    OptionRow{.name = "--keys", .value = "LIST", .help = "keys for the PC: NAME@SECONDS[+HOLD],... (esc@12.5)",
+    OptionRow{.name = "--keys", .value = "LIST", .help = "keys for the PC, each NAME@MACHINE-SECONDS[+HOLD]",
               .more = "In machine time, as the trace's t: the keys script the machine itself, set-up "
-                      "screens included. Held 0.1 s unless +HOLD says; the names are listed below.",
+                      "screens included. Commas between them, each held 0.1 s unless +HOLD says "
+                      "(esc@12.5,space@20+1); the names are listed below.",
               .set_text = [](Options* o, const std::string& v, std::string* e) { return ParseKeys(v, &o->keys, e); }},
     OptionRow{.name = "--seed", .value = "N", .help = "the random generator's seed (default: the time)",
               .more = "With --time-of-day, two runs are the same to the pixel and the sample.",
@@ -272,7 +273,11 @@ const std::array kOptions = {
     OptionRow{.name = "--data", .value = "DIR", .help = "the folder of moltra.dat and vexa.s3m",
               .more = "Without it they are looked for beside the program, in ../share/moltra from it and "
                       "in the current folder.",
-              .set_text = [](Options* o, const std::string& v, std::string*) {
+              .set_text = [](Options* o, const std::string& v, std::string* error) {
+                if (v.empty()) {
+                  *error = "--data: '' names no folder (--data . is the current one)";
+                  return false;
+                }
                 o->data_folder = v;
                 return true;
               }},

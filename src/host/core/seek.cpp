@@ -129,7 +129,7 @@ void Begin(Phase phase, pc::MachineNs target) {
 bool Resolve(const When& when, const char* option, pc::MachineNs* t) {
   if (when.at) {
     const pc::MachineNs at = when.machine ? *when.at : ToMachineTime(*when.at);
-    if (at < seek.run_start) {
+    if (at < ShowBegan()) {
       std::cerr << "moltra: " << option << " " << when.text << " is before the show began (at "
                 << SecondsText(ShowBegan(), true) << "); taken as its start\n";
     }

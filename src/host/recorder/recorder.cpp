@@ -23,6 +23,7 @@
 #include "host/recorder/audio_track.h"
 #include "host/recorder/container.h"
 #include "host/shared/output_file.h"
+#include "host/shared/printable.h"
 #include "host/recorder/progress.h"
 #include "host/recorder/task_queue.h"
 #include "host/recorder/video_track.h"
@@ -212,7 +213,7 @@ bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc
     rec.reset();
     return false;
   }
-  StartProgress(&rec->progress, settings.path);
+  StartProgress(&rec->progress, Printable(settings.path));
   rec->run_end = settings.run_end;
   HookHost(display, sound);
   if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
@@ -291,17 +292,8 @@ bool FinishRecorder(int exit_code, std::string* error) {
   rec->video_queue->Finish();
   rec->audio_queue->Finish();
   std::string close_error;
-  if (!rec->show_seen) {
-    // The run ended before the show began (a missing data file, the set-up screens
-    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
-    AbandonOutput(&rec->out);
-    DiscardOutput(&rec->file);
-    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
-    rec.reset();
-    return true;
-  }
   if (rec->failed) {
-    // A write failed (a full disk): the file is closed as it stands, with every
+    // A write failed (a full disk, memory): the file is closed as it stands, with every
     // fragment written whole before the failure, and kept under its partial name.
     AbandonOutput(&rec->out);
     struct stat written {};
@@ -314,6 +306,15 @@ bool FinishRecorder(int exit_code, std::string* error) {
     }
     rec.reset();
     return false;
+  }
+  if (!rec->show_seen) {
+    // The run ended before the show began (a missing data file, the set-up screens
+    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
+    AbandonOutput(&rec->out);
+    DiscardOutput(&rec->file);
+    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
+    rec.reset();
+    return true;
   }
   if (!Close(&close_error)) {
     KeepOutput(&rec->file);
@@ -334,8 +335,8 @@ bool FinishRecorder(int exit_code, std::string* error) {
       close(whole);
     }
     if (!note.empty()) {
-      std::fprintf(stderr, "moltra: %s stays a fragmented MP4 (it plays as it is): %s\n", rec->file.partial.c_str(),
-                   note.c_str());
+      std::fprintf(stderr, "moltra: %s stays a fragmented MP4 (it plays as it is): %s\n",
+                   Printable(rec->file.partial).c_str(), note.c_str());
     }
   }
   const double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
@@ -348,10 +349,10 @@ bool FinishRecorder(int exit_code, std::string* error) {
     KeepOutput(&rec->file);
     written = rec->file.partial;
   }
-  if (ok) std::fprintf(stderr, "%s\n", Summary(rec->progress, written, rec->video.frames, seconds).c_str());
+  if (ok) std::fprintf(stderr, "%s\n", Printable(Summary(rec->progress, written, rec->video.frames, seconds)).c_str());
   if (cut) {
     std::fprintf(stderr, "moltra: the recording was cut short by %s after %.1f s%s\n", SignalName(exit_code), seconds,
-                 written == rec->file.target ? "" : ("; " + rec->file.target + " from before stays as it was").c_str());
+                 written == rec->file.target ? "" : ("; " + Printable(rec->file.target) + " from before stays as it was").c_str());
   }
   rec.reset();
   return ok;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_window.h"
 #include "host/sdl/study_panel.h"
+#include "host/sdl/window_gone.h"
 #include "pc/dos_exit.h"
 #include "pc/keyboard.h"
 
@@ -36,6 +38,7 @@ constexpr pc::MachineNs kLineIntervalNs = 100 * kMillisecondNs;  // the title fo
 
 struct SdlHostState {
   bool close_requested = false;
+  bool window_gone_said = false;
   bool input_scheduled = false;  // a key was scheduled: Idle must reach its time
   pc::MachineNs last_pump_ns = -kPumpIntervalNs;
   std::array<bool, SDL_NUM_SCANCODES> held{};      // keys whose make code went to the PC
@@ -157,8 +160,14 @@ void HandleEvents() {
   while (SDL_PollEvent(&e)) HandleEvent(e);
 }
 
-// Closing the window ends the run as the show's own end does, with exit code 0.
+// Closing the window ends the run as the show's own end does, with exit code 0; so
+// does its destruction by another program, which is said.
 void EndIfClosed() {
+  if (WindowGone() && !sdl.window_gone_said) {
+    sdl.window_gone_said = true;
+    sdl.close_requested = true;
+    std::cerr << "moltra: the window was destroyed by another program; the run ends\n";
+  }
   if (sdl.close_requested && !pc::DosTerminating()) {
     sdl.close_requested = false;
     pc::DosTerminate(0);
@@ -278,14 +287,23 @@ bool StartSdlHost(const Options& options, pc::PacingHooks* pacing, pc::DisplayHo
   // Only the drivers the environment names are tried, so that a missing X server
   // does not bring SDL's attempts at the others and their chatter on standard error.
   constexpr std::pair<const char*, const char*> kDrivers[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+  // A Wayland name that is no path is looked for in XDG_RUNTIME_DIR; without it the
+  // Wayland library only prints its own line, so the reason is given here instead.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool wayland_unreachable = wayland && wayland[0] != '/' && !std::getenv("XDG_RUNTIME_DIR");
   bool initialised = driver_named && SDL_Init(SDL_INIT_VIDEO) == 0;
   for (const auto& [name, variable] : kDrivers) {
     if (initialised || driver_named || !std::getenv(variable)) continue;
+    if (variable == std::string_view("WAYLAND_DISPLAY") && wayland_unreachable) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
     initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   if (!initialised) {
-    *error = no_server(SDL_GetError());
+    std::string why = SDL_GetError();
+    if (wayland_unreachable) {
+      why += std::string(why.empty() ? "" : "; ") + "XDG_RUNTIME_DIR, where Wayland's socket is, is not set";
+    }
+    *error = no_server(why);
     return false;
   }
   const std::string driver = SDL_GetCurrentVideoDriver();
@@ -331,5 +349,6 @@ SeekHostHooks SdlSeekHooks() {
 void EndSdlHost() {
   EndSdlAudio();
   CloseWindow();
+  StopWatchingWindow();
   SDL_Quit();
 }

@@ -17,6 +17,7 @@
 #include "host/sdl/display_layout.h"
 #include "host/sdl/study_panel.h"
 #include "host/sdl/window_icon.h"
+#include "host/sdl/window_gone.h"
 #include "host/sdl/window_manager.h"
 #include "host/shared/nearest_scale.h"
 #include "host/shared/pictures_folder.h"
@@ -297,6 +298,7 @@ bool OpenWindow(const Options& options, std::string* error) {
     CloseWindow();
     return false;
   }
+  WatchForWindowGone(w.window);  // once the renderer is made: an OpenGL one makes the window again
   return true;
 }
 

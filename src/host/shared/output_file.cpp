@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/shared/printable.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,8 +96,8 @@ bool ClearPartialName(OutputFile* file, OutputWords words, std::string* error) {
     const std::string kept = KeptName(file->target);
     cleared = std::rename(file->partial.c_str(), kept.c_str()) == 0;
     if (cleared) {
-      std::fprintf(stderr, "moltra: %s, left by a run that did not finish, is kept as %s\n", file->partial.c_str(),
-                   kept.c_str());
+      std::fprintf(stderr, "moltra: %s, left by a run that did not finish, is kept as %s\n",
+                   Printable(file->partial).c_str(), Printable(kept).c_str());
     } else {
       *error = "cannot move aside " + file->partial + ", left by a run that did not finish: " + Reason(errno);
     }

@@ -367,6 +367,9 @@ void FillPageHooks(pc::PacingHooks* pacing, pc::DisplayHooks* display, pc::Sound
     if (web.setup_screens) ShowTextScreen(cells, columns, rows);
   };
   text->terminal_end = [] {
+    // Passed unseen, the screens ran ahead of the page's clock: the show is paced
+    // from here, not held back until the clock has caught up with them.
+    if (!web.setup_screens) DelayWallClock(WallClockNow() - pc::Now());
     web.setup_up = false;
     web.typed.clear();
     JsTextScreenEnd();
