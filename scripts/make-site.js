@@ -21,7 +21,7 @@ if (!build || !site) {
 // What the page loads: by its page (index.html) or by its scripts (page_core.js reads
 // the list of names index.html holds).
 const HASHED = ['page.css', 'moltra.js', 'stereo16.js', 'messages.js', 'page_core.js', 'picture.js', 'sound.js',
-  'keys.js', 'storyboard.js', 'controls.js', 'study.js', 'study.css', 'main.js', 'audio_worklet.js', 'moltra.wasm',
+  'keys.js', 'storyboard.js', 'controls.js', 'study.js', 'study.css', 'main.js', 'share.js', 'audio_worklet.js', 'moltra.wasm',
   'moltra.dat', 'vexa.s3m', 'poster.png',
   'icon-48.png', 'icon-256.png'];
 const KEPT = ['card.png'];

@@ -237,7 +237,11 @@ TEST_P(DamagedModuleHeader, EndsWithTheKitsErrorOrPlays) {
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, c.exit_code);
   EXPECT_EQ(end.output, c.out);
-  test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
+  // The kit's line names no file: the one it read is said on standard error.
+  const std::string err = test::ReadFile(dir.File(".stderr"));
+  EXPECT_EQ(err.find("moltra: the module is " + dir.File("vexa.s3m") + "\n") != std::string::npos, c.exit_code == 1)
+      << err;
+  test::ExpectNoSanitizerReport(err);
 }
 
 const std::string kInvalid = "\nMIDAS Error: Invalid module file\n";

@@ -25,12 +25,22 @@ CodecPtr OpenDecoder(const AVStream* stream) {
   return codec;
 }
 
+// RGB frames as they are; the pictures of GIF (BGRA) and APNG (RGB24) converted
+// (exactly: the same size, only the bytes' order changes).
 void TakeVideoFrame(const AVFrame* f, int64_t index, const std::set<int64_t>& keep, Recording* r) {
-  if (!keep.count(index) || f->format != AV_PIX_FMT_0RGB32) return;
-  std::vector<uint32_t> rgb(static_cast<size_t>(f->width) * f->height);
-  for (int y = 0; y < f->height; ++y) {
-    std::copy_n(reinterpret_cast<const uint32_t*>(f->data[0] + y * f->linesize[0]), f->width, &rgb[y * f->width]);
+  if (!keep.count(index)) return;
+  const auto format = static_cast<AVPixelFormat>(f->format);
+  if (format != AV_PIX_FMT_0RGB32 && format != AV_PIX_FMT_BGRA && format != AV_PIX_FMT_RGB24 &&
+      format != AV_PIX_FMT_RGBA) {
+    return;
   }
+  std::vector<uint32_t> rgb(static_cast<size_t>(f->width) * f->height);
+  recorder::ScalerPtr convert(sws_getContext(f->width, f->height, format, f->width, f->height, AV_PIX_FMT_0RGB32,
+                                             SWS_POINT, nullptr, nullptr, nullptr));
+  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(rgb.data())};
+  const int out_stride[1] = {f->width * 4};
+  sws_scale(convert.get(), f->data, f->linesize, 0, f->height, out, out_stride);
+  for (uint32_t& p : rgb) p &= 0x00FFFFFF;
   r->pictures.emplace_back(index, std::move(rgb));
 }
 
@@ -46,7 +56,11 @@ void TakeAudioFrame(const AVFrame* f, bool keep_pcm, Recording* r) {
 Recording ReadRecording(const std::string& path, const std::set<int64_t>& keep, bool keep_pcm) {
   Recording r;
   AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+  // GIF delays as the file has them: FFmpeg's reader, as browsers do, shows a
+  // delay under 2 hundredths of a second as 10 unless told.
+  recorder::Dictionary options;
+  options.Set("min_delay", "1");
+  if (avformat_open_input(&raw, path.c_str(), nullptr, &options.dict) < 0) {
     r.error = "cannot open " + path;
     return r;
   }

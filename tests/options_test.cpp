@@ -50,11 +50,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--record", "a.mp4", "--fps", "Native"},
                 "--fps: 'Native' is not a number of frames a second from 1 to 240 or native"},
         BadLine{{"--record", "a.mp4", "--size", "641x480"},
-                "--size: '641x480' is not an even width and height from 320x240 to 3840x2880"},
-        BadLine{{"--record", "a.mp4", "--size", "640x"},
-                "--size: '640x' is not an even width and height from 320x240 to 3840x2880"},
+                "--size: 641x480 is not an even width and height from 320x240 to 3840x2880"},
+        BadLine{{"--record", "a.mp4", "--size", "640x"}, "--size: '640x' is not a width and height (640x400)"},
+        BadLine{{"--record", "a.mp4", "--size", "0x400"}, "--size: '0x400' is not a width and height (640x400)"},
         BadLine{{"--record", "a.mp4", "--size", "3842x2880"},
-                "--size: '3842x2880' is not an even width and height from 320x240 to 3840x2880"},
+                "--size: 3842x2880 is not an even width and height from 320x240 to 3840x2880"},
+        BadLine{{"--record", "a.gif", "--size", "640x480"},
+                "--size: 640x480 is not the 320x200 picture enlarged by whole factors of 1 to 8 across and down "
+                "(320x200, 640x400, 1600x1200, ...)"},
+        BadLine{{"--record", "a.webp", "--size", "2880x200"},
+                "--size: 2880x200 is not the 320x200 picture enlarged by whole factors of 1 to 8 across and down "
+                "(320x200, 640x400, 1600x1200, ...)"},
+        BadLine{{"--record", "a.apng", "--fps", "30"},
+                "--fps does not go with a clip, which takes every frame the picture changes"},
+        BadLine{{"--start", "+5"}, "--start: '+5' is not a time (100, 1:40.5, m100.19) or a scene's name (title, plane, "
+                "mirror, zoom, greetings, voxel, warp, credits, finale)"},
+        BadLine{{"--end", "+0"},
+                "--end: '+0' is not a time (100, 1:40.5, m100.19), a length after the start (+10) or a "
+                "scene's name (title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"},
+        BadLine{{"--end", "++1"},
+                "--end: '++1' is not a time (100, 1:40.5, m100.19), a length after the start (+10) or a "
+                "scene's name (title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"},
+        BadLine{{"--end", "+-1"},
+                "--end: '+-1' is not a time (100, 1:40.5, m100.19), a length after the start (+10) or a "
+                "scene's name (title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"},
+        BadLine{{"--sheet", "s.jpg"}, "--sheet: 's.jpg' is not named .png"},
         BadLine{{"--record", "a.mkv", "--size", "1600x1200"},
                 "--size: 1600x1200 is too large for a lossless .mkv, whose encoder keeps about 148 bytes a pixel: "
                 "at most 1228800 pixels (1280x960)"},
@@ -65,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless", "--volume", "50"}, "--volume goes with a window; --headless has no sound output"},
         BadLine{{"--realtime"}, "--realtime goes with --headless (a window always keeps to the wall clock)"},
         BadLine{{"--fps", "30"}, "--fps goes with --record"},
-        BadLine{{"--record", "show.avi"}, "--record: 'show.avi' does not end in .mp4 or .mkv"},
+        BadLine{{"--record", "show.avi"}, "--record: 'show.avi' does not end in .mp4, .mkv, .gif, .webp or .apng"},
         BadLine{{"--time-of-day", "24:00:00"}, "--time-of-day: '24:00:00' is not HH:MM:SS"},
         BadLine{{"--time-of-day", "12:00:00x"}, "--time-of-day: '12:00:00x' is not HH:MM:SS"},
-        BadLine{{"--screenshot", "5"}, "--screenshot: '5' is not TIME=FILE.png (100=a.png, m100.19=a.png)"},
-        BadLine{{"--screenshot", "-1=a.png"}, "--screenshot: '-1=a.png' is not TIME=FILE.png (100=a.png, m100.19=a.png)"},
+        BadLine{{"--screenshot", "5"}, "--screenshot: '5' is not TIME=FILE.png or SCENE=FILE.png (100=a.png, m100.19=a.png, voxel=a.png)"},
+        BadLine{{"--screenshot", "-1=a.png"}, "--screenshot: '-1=a.png' is not TIME=FILE.png or SCENE=FILE.png (100=a.png, m100.19=a.png, voxel=a.png)"},
         BadLine{{"--screenshot", "5=x.jpg"}, "--screenshot: 'x.jpg' does not end in .png (a screenshot is a PNG)"},
         BadLine{{"--volume", "101"}, "--volume: '101' is not a number from 0 to 100"},
         BadLine{{"--sound", ""}, "--sound: an output's name, or none"},
@@ -109,6 +129,16 @@ TEST(Options, EachOptionSetsWhatItNames) {
   EXPECT_EQ(n.record_fps, kNativeFps);
   EXPECT_EQ(n.record_width, 1920);
   EXPECT_EQ(n.record_height, 1080);
+  Options clip;
+  ASSERT_TRUE(Parse({"--record", "c.GIF", "--size", "1600x1200", "--start", "voxel", "--end", "+2.5", "--sheet",
+                     "s.png"},
+                    &clip, &error))
+      << error;
+  EXPECT_EQ(clip.record_width, 1600);
+  ASSERT_TRUE(clip.end && clip.end->after);
+  EXPECT_EQ(*clip.end->after, 2500000000);
+  EXPECT_FALSE(clip.end->at);
+  EXPECT_EQ(clip.sheet_path, "s.png");
 }
 
 // The defaults the README gives are the code's (host/core/defaults.h): a figure

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "child_process.h"
 #include "harness.h"
@@ -114,21 +115,25 @@ TEST(RecordingFiles, AFinishedMp4HasItsWholeIndexFirst) {
   EXPECT_NEAR(whole.video.end_s, 19.0, 0.6);
 }
 
-// A run that fails before the show has nothing to record: no file is made, and a
+// A run that fails before the show (or before --start) has nothing to record: no file is made, and a
 // recording of the same name from before stays as it was (the data files missing are
 // found before the recording is opened; this is a failure after).
 TEST(RecordingFiles, ARunThatFailsBeforeTheShowMakesNoFileAndLeavesAnOldOne) {
   test::DataDir dir;
   const std::string old_bytes = "an older recording";
   std::ofstream(dir.File("show.mp4")) << old_bytes;
-  // Start-up's blocks refused: "Not enough memory." before any set-up screen.
-  test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --memory 201 --record show.mp4");
-  EXPECT_EQ(r.exit_code, 8);
-  EXPECT_NE(r.err.find("moltra: nothing recorded: the run ended before the show began"), std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.err.find("recorded show.mp4"), std::string::npos) << r.err;
-  EXPECT_EQ(test::ReadFile(dir.File("show.mp4")), old_bytes);
-  EXPECT_FALSE(fs::exists(dir.File("show.partial.mp4")));
+  // Start-up's blocks refused: "Not enough memory." before any set-up screen; with
+  // --start, that is before the recording's start.
+  for (const auto& [start, before] : {std::pair{"", "the show began"}, {" --start 100", "the recording's start (--start)"}}) {
+    test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --memory 201 --record show.mp4" + start);
+    EXPECT_EQ(r.exit_code, 8);
+    EXPECT_NE(r.err.find(std::string("moltra: nothing recorded: the run ended before ") + before + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("recorded show.mp4"), std::string::npos) << r.err;
+    EXPECT_EQ(test::ReadFile(dir.File("show.mp4")), old_bytes);
+    EXPECT_FALSE(fs::exists(dir.File("show.partial.mp4")));
+  }
 }
 
 // Killed where no program can act, the recording stays under its partial name and plays up
@@ -383,6 +388,49 @@ TEST(RecordingFiles, AFileSizeLimitIsAFullDisk) {
   EXPECT_TRUE(fs::exists(dir.File("s.png")));
   EXPECT_FALSE(fs::exists(dir.File("show.mp4")));
 }
+
+// Other limits of the shell: a stack limit too tight for the libraries (ulimit -s 64) is
+// raised when only the soft one is (ulimit -Ss), else said before anything is made; the
+// soft limit of processor time (ulimit -St) ends the run as SIGTERM does, the recording
+// closed whole.
+struct LimitCase {
+  const char* name;
+  const char* limit;  // the shell's command before the run
+  int exit_code;
+  const char* message;  // on standard error
+  bool recorded;        // show.mkv is a whole recording
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class AShellLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(AShellLimit, IsRaisedSaidOrAnEnd) {
+  const LimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's own start-up takes more stack than these limits leave.
+  if (std::string(c.limit).find(" -s") != std::string::npos || std::string(c.limit).find(" -Ss") != std::string::npos) {
+    GTEST_SKIP() << "not under AddressSanitizer";
+  }
+#endif
+  test::DataDir dir;
+  const std::string run = std::string(c.exit_code == 0 ? kOneSecondRun : kFixedRun);
+  test::ProcessResult r = test::RunMoltraInShell(dir.path, c.limit, run + " --record show.mkv --trace t.json", "");
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_EQ(test::ReadRecording(dir.File("show.mkv"), {}, false).ok, c.recorded);
+  EXPECT_FALSE(fs::exists(dir.File("show.partial.mkv")));
+  EXPECT_EQ(fs::exists(dir.File("t.json")), c.exit_code != 1);
+  test::ExpectNoSanitizerReport(r.err);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RecordingFiles, AShellLimit, ::testing::Values(
+    LimitCase{"ATightStack", "ulimit -s 64;", 1, "moltra: the stack size limit (ulimit -s) of 64 KB is below the 128 KB the program needs", false},
+    LimitCase{"ATightSoftStack", "ulimit -Ss 64;", 0, "moltra: recorded show.mkv", true},
+    LimitCase{"ProcessorTime", "ulimit -St 1;", 128 + SIGXCPU, "moltra: the recording was cut short by SIGXCPU (the limit of processor time) after ", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Memory that runs out while the recorder starts or runs (the address space limited: the

@@ -122,8 +122,9 @@ TEST(StartEnd, AnUnknownSceneIsRefusedBeforeAnyRun) {
     const std::string trace = dir.File("refused.json");
     test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " " + option + " nosuch --trace " + trace);
     EXPECT_EQ(r.exit_code, 64) << option;
-    EXPECT_NE(r.err.find(std::string(option) + ": 'nosuch' is not a time (100, 1:40.5, m100.19) or a scene's name "
-                                                "(title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"),
+    EXPECT_NE(r.err.find(std::string(option) + ": 'nosuch' is not a time (100, 1:40.5, m100.19)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("or a scene's name (title, plane, mirror, zoom, greetings, voxel, warp, credits, finale)"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(trace)) << option << ": a trace was begun";

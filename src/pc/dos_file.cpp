@@ -101,8 +101,12 @@ KeptFile ReadWhole(const char* name) {
 
 void SetDosFolder(const std::string& folder) { dos_folder = folder; }
 
+std::string DosHostPath(const char* dos_name) {
+  return dos_folder.empty() || dos_name[0] == '/' ? dos_name : dos_folder + "/" + dos_name;
+}
+
 DosResult DosOpenRead(const char* dos_name) {
-  std::string path = dos_folder.empty() || dos_name[0] == '/' ? dos_name : dos_folder + "/" + dos_name;
+  const std::string path = DosHostPath(dos_name);
   int slot = -1;
   for (int i = 0; i < kMaxHandles; ++i) {
     if (!handles[i].file) {

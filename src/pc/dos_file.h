@@ -34,5 +34,7 @@ void ForgetDosFiles();
 // Names without a leading '/' are opened in this folder of the host (empty: the
 // process's current folder), as DOS opens them in its current directory.
 void SetDosFolder(const std::string& folder);
+// The host's path of a DOS name, as an open finds it.
+std::string DosHostPath(const char* dos_name);
 
 }  // namespace pc

@@ -79,6 +79,10 @@ enum class PixelLayout { kXrgb, kRgbaBytes };
 // each 6-bit component v shown as (v << 2) | (v >> 4).
 void ScanOutFrame(uint32_t* pixels /* kScanWidth * kScanLines */, PixelLayout layout = PixelLayout::kXrgb);
 
+// The same display frame as DAC indices (the pixel mask applied) and the DAC's 256
+// colours expanded to 8 bits; in text mode every index is 0 and every colour black.
+void ScanOutIndexed(uint8_t* indices /* kScanWidth * kScanLines */, uint8_t* palette_rgb /* 768 */);
+
 constexpr uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
 }  // namespace pc

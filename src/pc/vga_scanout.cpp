@@ -42,4 +42,19 @@ void ScanOutFrame(uint32_t* pixels, PixelLayout layout) {
   }
 }
 
+void ScanOutIndexed(uint8_t* indices, uint8_t* palette_rgb) {
+  const VgaState& vga = Vga();
+  if (vga.mode != kVideoMode13h) {
+    std::fill_n(indices, kScanWidth * kScanLines, uint8_t{0});
+    std::fill_n(palette_rgb, 768, uint8_t{0});
+    return;
+  }
+  for (int i = 0; i < 768; ++i) palette_rgb[i] = Dac6To8(vga.dac[i]);
+  for (int line = 0; line < kScanLines; ++line) {
+    uint16_t offset = static_cast<uint16_t>(ScanLineRow(line) * kScanWidth);
+    uint8_t* out = indices + line * kScanWidth;
+    for (int x = 0; x < kScanWidth; ++x) out[x] = vga.memory[static_cast<uint16_t>(offset + x)] & vga.pel_mask;
+  }
+}
+
 }  // namespace pc

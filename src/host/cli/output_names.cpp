@@ -31,6 +31,10 @@ bool CheckOutputNames(const Options& options, const std::vector<std::string>& in
   std::vector<Named> outputs;
   if (!options.trace_path.empty()) outputs.push_back({"--trace", options.trace_path});
   for (const Screenshot& shot : options.screenshots) outputs.push_back({"--screenshot", shot.path});
+  if (!options.sheet_path.empty()) {
+    outputs.push_back({"--sheet", options.sheet_path});
+    outputs.push_back({"--sheet", PartialName(options.sheet_path)});
+  }
   if (!options.record_path.empty()) {
     outputs.push_back({"--record", options.record_path});
     outputs.push_back({"--record", PartialName(options.record_path)});
@@ -47,7 +51,7 @@ bool CheckOutputNames(const Options& options, const std::vector<std::string>& in
     for (size_t j = i + 1; j < outputs.size(); ++j) {
       // A screenshot asked for twice writes the same picture's file twice: that is allowed.
       if (outputs[i].what == "--screenshot" && outputs[j].what == "--screenshot") continue;
-      if (outputs[i].what == outputs[j].what && outputs[i].what == "--record") continue;
+      if (outputs[i].what == outputs[j].what && outputs[i].what != "--screenshot") continue;  // a name and its partial
       if (SameFile(outputs[i].path, outputs[j].path)) {
         *error = outputs[i].what + " " + outputs[i].path + " and " + outputs[j].what + " " + outputs[j].path +
                  " name the same file";

@@ -30,6 +30,16 @@ constexpr int kMaxRecordFps = 240;
 constexpr int kNativeFps = -1;  // the VGA's own 125875/1796 frames a second, every display frame (.mkv's default)
 constexpr int kDefaultMp4Fps = 60;
 
+// Clips (.gif, .webp, .apng): the 320x200 picture enlarged by whole factors of 1 to
+// kMaxClipFactor across and down. 640x400 as DOS pictures are shared, and a GIF
+// 320x200, since its compression grows with the pixels: a 10 s GIF of the mirror
+// scene is 18 MB at 640x400 and 7 MB at 320x200, WebP's 7 MB at either
+// (docs/clips.md has every scene's figures).
+constexpr VideoSize kClipPicture{320, 200};
+constexpr int kMaxClipFactor = 8;
+constexpr VideoSize kDefaultClipSize{640, 400};
+constexpr VideoSize kDefaultGifSize = kClipPicture;
+
 // The machine: free conventional memory for DOS blocks (pc's default) and its most.
 constexpr int kDefaultMemoryKb = pc::kDefaultFreeMemoryKb;
 constexpr int kMaxMemoryKb = 576;

@@ -90,21 +90,37 @@ bool ParseTimeOfDay(const std::string& text, int* seconds) {
   return true;
 }
 
+// A time, a length or the name of one of the show's scenes, which are known before any run.
+bool ParseKnownWhen(const std::string& text, When* when) {
+  return ParseWhen(text, when) &&
+         (when->scene.empty() || std::find(SceneNames().begin(), SceneNames().end(), when->scene) != SceneNames().end());
+}
+
+bool EndsWithPng(const std::string& path) {
+  std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".png";
+}
+
 bool SetScreenshot(Options* o, const std::string& v, std::string* error) {
   size_t eq = v.find('=');
   Screenshot shot;
   When when;
-  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseWhen(v.substr(0, eq), &when) || !when.at) {
-    *error = "--screenshot: '" + v + "' is not TIME=FILE.png (100=a.png, m100.19=a.png)";
+  const std::string at = v.substr(0, eq);
+  if (eq != std::string::npos && ParseWhen(at, &when) && !when.scene.empty() && !ParseKnownWhen(at, &when)) {
+    *error = "--screenshot: '" + v + "': the show has no scene '" + when.scene + "' (" + SceneNameList() + ")";
     return false;
   }
-  shot.at_ns = *when.at;
+  if (eq == std::string::npos || eq + 1 >= v.size() || !ParseWhen(at, &when) || when.after) {
+    *error = "--screenshot: '" + v + "' is not TIME=FILE.png or SCENE=FILE.png (100=a.png, m100.19=a.png, voxel=a.png)";
+    return false;
+  }
+  shot.at_ns = when.at.value_or(0);
+  shot.scene = when.scene;
   shot.machine = when.machine;
   shot.when = when.text;
   shot.path = v.substr(eq + 1);
-  std::string extension = shot.path.size() >= 4 ? shot.path.substr(shot.path.size() - 4) : "";
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension != ".png") {
+  if (!EndsWithPng(shot.path)) {
     *error = "--screenshot: '" + shot.path + "' does not end in .png (a screenshot is a PNG)";
     return false;
   }
@@ -124,28 +140,24 @@ bool SetTimeOfDay(Options* o, const std::string& v, std::string* error) {
 
 bool SetWhen(const char* option, std::optional<When>* out, const std::string& v, std::string* error) {
   When when;
-  // The show's scenes are known before any run.
-  const bool known = ParseWhen(v, &when) && (when.scene.empty() || std::find(SceneNames().begin(), SceneNames().end(),
-                                                                              when.scene) != SceneNames().end());
-  if (!known) {
-    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5, m100.19) or a scene's name (" +
-             SceneNameList() + ")";
+  const bool end = std::string_view(option) == "--end";
+  if (!ParseKnownWhen(v, &when) || (when.after && !end)) {
+    *error = std::string(option) + ": '" + v + "' is not a time (100, 1:40.5, m100.19)" +
+             (end ? ", a length after the start (+10)" : "") + " or a scene's name (" + SceneNameList() + ")";
     return false;
   }
   *out = when;
   return true;
 }
 
+// What sizes are allowed depends on what is recorded: checked once --record is known.
 bool SetSize(Options* o, const std::string& v, std::string* error) {
   int width, height;
   char tail;
-  std::string why;
   const size_t x = v.find('x');
   if (x == std::string::npos || !PlainNumber(v.substr(0, x), false) || !PlainNumber(v.substr(x + 1), false) ||
-      std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 ||
-      !ValidVideoSize({width, height}, &why)) {
-    *error = "--size: '" + v + "' is not an even width and height from " +
-             SizeText(kMinVideoSize) + " to " + SizeText(kMaxVideoSize);
+      std::sscanf(v.c_str(), "%5dx%5d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0) {
+    *error = "--size: '" + v + "' is not a width and height (640x400)";
     return false;
   }
   o->record_width = width;
@@ -156,7 +168,7 @@ bool SetSize(Options* o, const std::string& v, std::string* error) {
 bool SetRecord(Options* o, const std::string& v, std::string* error) {
   o->record_path = v;
   if (!RecordFormatForPath(v)) {
-    *error = "--record: '" + v + "' does not end in .mp4 or .mkv";
+    *error = "--record: '" + v + "' does not end in .mp4, .mkv, .gif, .webp or .apng";
     return false;
   }
   return true;
@@ -177,11 +189,20 @@ const std::string kRecordMore =
     "A .mp4 is " + SizeText(kDefaultMp4Size) + " at " + std::to_string(kDefaultMp4Fps) +
     " frames a second; a .mkv lossless FFV1 and FLAC, the VGA's " + SizeText(kScanOutSize) +
     " scan-out shown at 4:3, every display frame. No set-up screens: the file starts with the show. Written as "
-    "NAME.partial.EXT and renamed when closed whole; a progress line on a terminal and a summary at the end.";
-const std::string kSizeHelp = "with --record: the video's size (.mp4: " + SizeText(kDefaultMp4Size) + ")";
+    "NAME.partial.EXT and renamed when closed whole; a progress line on a terminal and a summary at the end. "
+    "A clip to share a moment, .gif, .webp (lossless) or .apng: every frame the picture changed, each as "
+    "long as it was shown, looping, no sound; a GIF " + SizeText(kDefaultGifSize) + ", the others " +
+    SizeText(kDefaultClipSize) + " unless told.";
+const std::string kSizeHelp = "size: .mp4 " + SizeText(kDefaultMp4Size) + ", clips " + SizeText(kDefaultClipSize) +
+                              " (GIF " + SizeText(kDefaultGifSize) + ")";
+const std::string kClipSizeMore = " A clip's is " + SizeText(kClipPicture) + " times whole numbers across and "
+                                  "down, 1 to " + std::to_string(kMaxClipFactor) + ": " +
+                                  SizeText(kDefaultClipSize) + " (a GIF " + SizeText(kDefaultGifSize) +
+                                  "), or 1600x1200, the 4:3 picture in square pixels.";
 const std::string kSizeMore = "Even, from " + SizeText(kMinVideoSize) + " to " + SizeText(kMaxVideoSize) +
                               "; the 4:3 picture as large as fits, centred, each pixel the VGA pixel it falls in. "
-                              "A .mkv is the " + SizeText(kScanOutSize) + " scan-out unless told, at most 1280x960.";
+                              "A .mkv is the " + SizeText(kScanOutSize) + " scan-out unless told, at most 1280x960." +
+                              kClipSizeMore;
 
 // The options, in the order the usage gives them. help is the usage's line (at
 // most 53 columns, so that the usage fits in 80); more, if any, is what the full
@@ -231,23 +252,35 @@ const std::array kOptions = {
               .set_text = [](Options* o, const std::string& v, std::string* e) {
                 return SetWhen("--start", &o->start, v, e);
               }},
-    OptionRow{.name = "--end", .value = "WHEN", .help = "end at WHEN, as at the show's end",
-              .more = "A time or a scene as for --start; with --record the file ends there. An end not "
-                      "after the start, or a start or end past the show's end, is refused.",
+    OptionRow{.name = "--end", .value = "WHEN", .help = "end at WHEN, or +SECONDS after the start",
+              .more = "A time or a scene as for --start, or +SECONDS, that long after the start (or the "
+                      "show's first frame); with --record the file ends there. An end not after the start, "
+                      "or a start or end past the show's end, is refused.",
               .set_text = [](Options* o, const std::string& v, std::string* e) {
                 return SetWhen("--end", &o->end, v, e);
               }},
-    OptionRow{.name = "--screenshot", .value = "T=FILE.png", .help = "the picture at time T as a 320x200 PNG",
+    OptionRow{.name = "--screenshot", .value = "T=FILE.png", .help = "the picture at time T (or a scene's start) as a PNG",
               .more = "Video memory and the colours at T, an indexed PNG; repeatable. T is a time (see "
-                      "Times), not a scene.",
+                      "Times), or a scene: its first display frame, as for --start.",
               .set_text = SetScreenshot},
-    OptionRow{.name = "--record", .value = "FILE", .help = "the show to FILE.mp4 (H.264, AAC) or FILE.mkv",
+    OptionRow{.name = "--record", .value = "FILE", .help = "to FILE.mp4 or .mkv; a clip: .gif, .webp, .apng",
               .more = kRecordMore, .set_text = SetRecord},
     OptionRow{.name = "--fps", .value = "N|native", .help = kFpsHelp, .more = kFpsMore,
               .min = 1, .max = kMaxRecordFps, .what = "a number of frames a second", .word = "native",
               .word_number = kNativeFps,
               .set_number = [](Options* o, int64_t n) { o->record_fps = static_cast<int>(n); }},
     OptionRow{.name = "--size", .value = "WxH", .help = kSizeHelp, .more = kSizeMore, .set_text = SetSize},
+    OptionRow{.name = "--sheet", .value = "FILE.png", .help = "a contact sheet of --start to --end",
+              .more = "12 frames evenly over the span (the whole show without --start and --end), 320x200 "
+                      "each, four across, with their show times under them in the show's own font.",
+              .set_text = [](Options* o, const std::string& v, std::string* e) {
+                if (!EndsWithPng(v)) {
+                  *e = "--sheet: '" + v + "' is not named .png";
+                  return false;
+                }
+                o->sheet_path = v;
+                return true;
+              }},
     OptionRow{.name = "--trace", .value = "FILE", .help = "the run's events as JSON lines",
               .more = "One line an event: scene (name, begin or end), present, sync (clock), position "
                       "(pos, row), seek (from, to), exit (code); each with t, machine seconds, and once "
@@ -303,6 +336,12 @@ const std::array kRequirements = {
                   return o.start && o.end && o.start->at && o.end->at && o.start->machine == o.end->machine;
                 },
                 [](const Options& o) { return *o.end->at > *o.start->at; }, "--end is not after --start"},
+    Requirement{[](const Options& o) { return o.record_fps != 0; },
+                [](const Options& o) {
+                  const std::optional<RecordFormat> f = RecordFormatForPath(o.record_path);
+                  return !f || !IsClip(*f);
+                },
+                "--fps does not go with a clip, which takes every frame the picture changes"},
     Requirement{[](const Options& o) { return o.record_width != 0; },
                 [](const Options& o) { return !o.record_path.empty(); }, "--size goes with --record"},
     // What only a window has.

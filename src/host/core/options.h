@@ -20,6 +20,7 @@ struct ScriptedKey {
 struct Screenshot {
   pc::MachineNs at_ns;   // show time, or with machine machine time
   bool machine = false;
+  std::string scene;     // or the first display frame of a scene, once the run knows it
   std::string when;      // as written
   std::string path;
 };
@@ -43,6 +44,7 @@ struct Options {
   std::string record_path;  // .mp4 or .mkv
   int record_fps = 0;       // 0: the container's default; recorder::kNativeFps: the VGA's own
   int record_width = 0, record_height = 0;  // 0: the container's default
+  std::string sheet_path;   // --sheet: a contact sheet of the span, .png
   std::optional<When> start, end;  // --start, --end
   bool help = false;
   bool help_all = false;

@@ -7,10 +7,15 @@
 std::string SizeText(VideoSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 std::optional<RecordFormat> RecordFormatForPath(const std::string& path) {
-  std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+  const size_t dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.') return std::nullopt;
+  std::string ext = path.substr(dot);
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext == ".mp4") return RecordFormat::kMp4;
   if (ext == ".mkv") return RecordFormat::kMkv;
+  if (ext == ".gif") return RecordFormat::kGif;
+  if (ext == ".webp") return RecordFormat::kWebp;
+  if (ext == ".apng") return RecordFormat::kApng;
   return std::nullopt;
 }
 
@@ -25,6 +30,16 @@ bool ValidVideoSize(VideoSize size, std::string* error) {
 }
 
 bool VideoSizeFits(RecordFormat format, VideoSize size, std::string* error) {
+  if (IsClip(format)) {
+    const int across = size.width / kClipPicture.width, down = size.height / kClipPicture.height;
+    if (size.width % kClipPicture.width || size.height % kClipPicture.height || across < 1 || down < 1 ||
+        across > kMaxClipFactor || down > kMaxClipFactor) {
+      *error = SizeText(size) + " is not the " + SizeText(kClipPicture) + " picture enlarged by whole factors of 1 to " +
+               std::to_string(kMaxClipFactor) + " across and down (320x200, 640x400, 1600x1200, ...)";
+      return false;
+    }
+    return true;
+  }
   if (!ValidVideoSize(size, error)) return false;
   if (format == RecordFormat::kMkv && int64_t{size.width} * size.height > kMaxLosslessPixels) {
     *error = std::to_string(size.width) + "x" + std::to_string(size.height) +
@@ -36,7 +51,14 @@ bool VideoSizeFits(RecordFormat format, VideoSize size, std::string* error) {
 }
 
 VideoSize DefaultVideoSize(RecordFormat format) {
-  return format == RecordFormat::kMp4 ? kDefaultMp4Size : kScanOutSize;
+  switch (format) {
+    case RecordFormat::kMp4: return kDefaultMp4Size;
+    case RecordFormat::kMkv: return kScanOutSize;
+    case RecordFormat::kGif: return kDefaultGifSize;
+    case RecordFormat::kWebp:
+    case RecordFormat::kApng: return kDefaultClipSize;
+  }
+  return kScanOutSize;
 }
 
 int DefaultFps(RecordFormat format) { return format == RecordFormat::kMp4 ? kDefaultMp4Fps : kNativeFps; }

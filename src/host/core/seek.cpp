@@ -125,8 +125,13 @@ void Begin(Phase phase, pc::MachineNs target) {
 }
 
 // The time a --start or --end names: a moment's frame (a machine time before the
-// show's first frame is taken as that frame, and said), or a scene's first frame.
-bool Resolve(const When& when, const char* option, pc::MachineNs* t) {
+// show's first frame is taken as that frame, and said), or a scene's first frame;
+// an end a length after the start, the frame on the screen then.
+bool Resolve(const When& when, const char* option, pc::MachineNs start, pc::MachineNs* t) {
+  if (when.after) {
+    *t = FrameStartAtOrBefore(start + *when.after);
+    return true;
+  }
   if (when.at) {
     const pc::MachineNs at = when.machine ? *when.at : ToMachineTime(*when.at);
     if (at < ShowBegan()) {
@@ -163,8 +168,12 @@ void GoOnAfterPreRun() {
   // meet that end.
   if (!ShowBegun()) return;
   const std::string length = ClockText(ToShowTime(seek.run_end));
-  if (seek.options.start && !Resolve(*seek.options.start, "--start", &start)) pc::DosTerminate(kUsageExitCode);
-  if (seek.options.end && !Resolve(*seek.options.end, "--end", &end)) pc::DosTerminate(kUsageExitCode);
+  if (seek.options.start && !Resolve(*seek.options.start, "--start", 0, &start)) pc::DosTerminate(kUsageExitCode);
+  // A length counts from the start, or from the show's first frame.
+  if (seek.options.end &&
+      !Resolve(*seek.options.end, "--end", seek.options.start ? start : seek.run_start, &end)) {
+    pc::DosTerminate(kUsageExitCode);
+  }
   // A run that ends in an error is left to meet it.
   const bool ends_well = seek.end_code == 0;
   if (seek.options.start && start >= seek.run_end && ends_well) {

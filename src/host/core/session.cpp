@@ -17,7 +17,10 @@
 #include "host/core/wall_clock.h"
 #include "host/shared/png_writer.h"
 #include "host/shared/printable.h"
+#include "control/startup.h"
+#include "kit/playback.h"
 #include "pc/dos_exit.h"
+#include "pc/dos_file.h"
 #include "pc/host.h"
 #include "pc/vga.h"
 
@@ -130,7 +133,7 @@ int WithOutputFailures(int exit_code) {
 // When a screenshot is due in machine time: none before the show has begun; a
 // machine time before its start is taken at the start.
 pc::MachineNs DueAt(const Screenshot& shot) {
-  if (!ShowBegun()) return pc::kNever;
+  if (!ShowBegun() || !shot.scene.empty()) return pc::kNever;
   return shot.machine ? std::max(shot.at_ns, ShowBegan()) : ToMachineTime(shot.at_ns);
 }
 
@@ -163,6 +166,21 @@ void PassScreenshots(pc::MachineNs t, bool write) {
 
 }  // namespace
 
+void PlaceSceneScreenshots(const std::function<pc::MachineNs(const std::string& scene)>& scene_start) {
+  for (Screenshot& shot : session.screenshots) {
+    if (shot.scene.empty()) continue;
+    const pc::MachineNs at = scene_start(shot.scene);
+    if (at == pc::kNever) {
+      std::cerr << "moltra: --screenshot " << shot.when << "=" << shot.path << ": no scene '" << shot.scene
+                << "' in this run\n";
+      continue;  // named among those not taken at the end
+    }
+    shot.scene.clear();
+    shot.at_ns = at;
+    shot.machine = true;
+  }
+}
+
 bool WriteScreenshot(const std::string& path, std::string* error) {
   const pc::VgaState& vga = pc::Vga();
   uint8_t palette[768];
@@ -177,6 +195,10 @@ bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* err
   host.text.console_line = [](std::string_view line) {
     WriteOut(line);
     WriteOut("\n");
+    // The kit's error line names no file; which module it read is said beside it.
+    if (line.starts_with(kit::kPlayerErrorPrefix)) {
+      std::cerr << "moltra: the module is " << Printable(pc::DosHostPath(show::kModuleFileName)) << '\n';
+    }
   };
   // A recording starts with the show, and --no-setup asks for none: the set-up
   // screens are skipped as they are without a terminal.
@@ -254,7 +276,9 @@ void InstallSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  // SIGXCPU: the soft limit of processor time (ulimit -St) reached, which ends the
+  // run as SIGTERM does; the hard limit kills as it must.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU}) {
     // A signal ignored when the program starts (nohup ignores SIGHUP; a shell's
     // background job SIGINT and SIGQUIT) stays ignored.
     struct sigaction old {};

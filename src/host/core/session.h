@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "host/core/options.h"
@@ -18,6 +19,10 @@ bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* err
 // before, refused for its command line (64), leaves a file of that name as it
 // was; any other end makes it then.
 void OpenTrace();
+// Screenshots named by a scene get their moment once the run knows its scenes: the
+// first display frame after the scene begins (scene_start: none when the run has no
+// such scene, which is said).
+void PlaceSceneScreenshots(const std::function<pc::MachineNs(const std::string& scene)>& scene_start);
 // At the run's end, once the exit chain has run: names the screenshots the run ended
 // before, flushes the trace, and returns the exit code: 141 when a reader went away
 // (EPIPE) and no other signal ended the run; 1 in place of 0 when standard output, the

@@ -51,6 +51,15 @@ bool ParseWhen(const std::string& text, When* when) {
     return true;
   }
   if (text.empty()) return false;
+  if (text[0] == '+') {
+    pc::MachineNs length = 0;
+    if (!ParseSeconds(text.substr(1), &length) || length == 0 || text.size() < 2 || text[1] == '+' ||
+        text[1] == '-') {
+      return false;
+    }
+    when->after = length;
+    return true;
+  }
   bool word = true;
   for (char c : text) word = word && std::islower(static_cast<unsigned char>(c));
   if (word) {

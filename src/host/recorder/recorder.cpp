@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "host/recorder/audio_track.h"
+#include "host/recorder/clip_size.h"
+#include "host/shared/clip_writer.h"
 #include "host/recorder/container.h"
 #include "host/shared/output_file.h"
 #include "host/shared/printable.h"
@@ -48,6 +50,13 @@ struct RecorderState {
   pc::MachineNs span_start = 0, span_end = pc::kNever;
   std::function<pc::MachineNs()> run_end;
   int64_t first_retrace = 0;
+  // A clip (.gif, .webp, .apng): its frames, encoded on the video queue's thread.
+  bool clip = false;
+  ClipWriter clip_writer;
+  std::vector<uint32_t> last_shown;  // the picture the clip shows now
+  VideoSize clip_size;
+  std::function<std::string(pc::MachineNs)> scene_at;
+  bool weighed = false;  // the clip's expected size was looked at
   Output out;
   VideoTrack video;
   AudioTrack audio;
@@ -99,22 +108,60 @@ void EncodeAudioUntil(pc::MachineNs now) {
   if (!rec->failed && !SendAudio(&rec->out, &rec->audio, now, &error)) Fail(error);
 }
 
+// Where the span ends, once known (pc::kNever before): --end, or the run's end.
+pc::MachineNs SpanEnd() { return std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever); }
+
+pc::MachineNs SpanRecorded() {
+  const pc::MachineNs end = SpanEnd();
+  return end == pc::kNever ? pc::kNever : end - rec->span_start;
+}
+
+// Once the span is known, before the clip's first frame is made: a clip larger than
+// a chat takes is said, with what it is expected to weigh.
+void WeighClip() {
+  const pc::MachineNs end = SpanEnd();
+  if (rec->weighed || end == pc::kNever || !rec->scene_at) return;
+  rec->weighed = true;
+  const int64_t bytes = ExpectedClipBytes(rec->container, rec->clip_size, rec->span_start, end, rec->scene_at);
+  if (bytes <= kShareableClipBytes) return;
+  std::fprintf(stderr,
+               "moltra: %s: about %.0f MB expected for %.1f s at %s, more than the %.0f MB chats and forums take; "
+               "a shorter span or a smaller --size makes less\n",
+               Printable(rec->file.target).c_str(), bytes / 1e6, (end - rec->span_start) / 1e9, SizeText(rec->clip_size).c_str(),
+               kShareableClipBytes / 1e6);
+}
+
+// A clip takes a frame only when the picture changed: it lasts until the next.
+void ClipFrame(pc::MachineNs now) {
+  WeighClip();
+  std::vector<uint8_t> indices(pc::kScanWidth * pc::kScanLines), palette(768);
+  pc::ScanOutIndexed(indices.data(), palette.data());
+  if (!PictureChanged(indices.data(), palette.data(), &rec->last_shown)) return;
+  rec->video_queue->Push([indices = std::move(indices), palette = std::move(palette), at = now - rec->span_start] {
+    std::string error;
+    if (!rec->failed && !WriteClipFrame(&rec->clip_writer, indices.data(), palette.data(), at, &error)) Fail(error);
+  });
+}
+
 void RecordDisplayFrame() {
   const pc::MachineNs now = pc::Now();
   if (now < rec->span_start || now >= rec->span_end) return;
   if (pc::Vga().mode != kTextMode) rec->show_seen = true;
+  if (rec->clip) {
+    ClipFrame(now);
+    ShowProgress(&rec->progress, now - rec->span_start, SpanRecorded);
+    return;
+  }
   std::shared_ptr<uint32_t[]> scan(new uint32_t[pc::kScanWidth * pc::kScanLines]);
   pc::ScanOutFrame(scan.get());
   const int64_t retrace = pc::Vga().frames_scanned - rec->first_retrace;
   rec->picture_queue->Push([retrace, scan] { MakeVideo(retrace, scan); });
   rec->audio_queue->Push([now] { EncodeAudioUntil(now); });
-  ShowProgress(&rec->progress, now - rec->span_start, [] {
-    const pc::MachineNs end = std::min(rec->span_end, rec->run_end ? rec->run_end() : pc::kNever);
-    return end == pc::kNever ? pc::kNever : end - rec->span_start;
-  });
+  ShowProgress(&rec->progress, now - rec->span_start, SpanRecorded);
 }
 
 void RecordAudio(const void* samples, size_t bytes, const pc::AudioFormat& format, pc::MachineNs first_at) {
+  if (rec->clip) return;  // pictures alone
   // Wholly before the span, or after it: the stream is cut at its end anyway.
   const pc::MachineNs last_at = first_at + static_cast<pc::MachineNs>(bytes) * 1000000000 /
                                                (static_cast<int64_t>(format.rate_hz) * format.channels * format.bits / 8);
@@ -158,7 +205,23 @@ void HookHost(pc::DisplayHooks* display, pc::SoundHooks* sound) {
   };
 }
 
+pc::MachineNs ClipEnd() { return std::min(rec->span_end, pc::Now()); }
+
+// Closes the file as it stands.
+void Abandon() {
+  if (rec->clip) {
+    AbandonClipWriter(&rec->clip_writer);
+  } else {
+    AbandonOutput(&rec->out);
+  }
+}
+
 bool Open(Container container, const std::string& path, FrameRate rate, VideoSize size, std::string* error) {
+  if (IsClip(container)) {
+    rec->clip_size = size;
+    return VideoSizeFits(container, size, error) &&
+           OpenClipWriter(ClipFileOf(container), rec->file.fd, size.width, size.height, &rec->clip_writer, error);
+  }
   return CreateOutput(container, path, &rec->out, error) &&
          OpenVideoTrack(&rec->out, container, rate, size, &rec->video, error) &&
          OpenAudioTrack(&rec->out, container, &rec->audio, error) &&
@@ -167,8 +230,9 @@ bool Open(Container container, const std::string& path, FrameRate rate, VideoSiz
 
 bool StartThreads(std::string* error) {
   try {
+    rec->video_queue = std::make_unique<TaskQueue>(rec->clip ? kScanOutsWaiting : kPicturesWaiting, FailOn);
+    if (rec->clip) return true;
     rec->picture_queue = std::make_unique<TaskQueue>(kScanOutsWaiting, FailOn);
-    rec->video_queue = std::make_unique<TaskQueue>(kPicturesWaiting, FailOn);
     rec->audio_queue = std::make_unique<TaskQueue>(kAudioWaiting, FailOn);
     return true;
   } catch (const std::exception& e) {
@@ -177,8 +241,10 @@ bool StartThreads(std::string* error) {
   }
 }
 
-// Both streams end with the last display frame.
+// Both streams end with the last display frame; a clip's last frame lasts to the
+// span's end, or the run's.
 bool Close(std::string* error) {
+  if (rec->clip) return CloseClipWriter(&rec->clip_writer, ClipEnd() - rec->span_start, error);
   int64_t frames = rec->video.frames;
   if (!FinishVideo(&rec->out, &rec->video, error)) return false;
   return FinishAudio(&rec->out, &rec->audio, SamplesInFrames(frames, rec->video.rate, kAudioRateHz), error) &&
@@ -191,7 +257,8 @@ bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc
                    std::string* error) {
   std::optional<Container> container = RecordFormatForPath(settings.path);
   if (!container) {
-    *error = settings.path + ": a recording is a .mp4 (H.264 and AAC) or .mkv (FFV1 and FLAC) file";
+    *error = settings.path + ": a recording is a .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC), or a .gif, .webp "
+                             "or .apng clip";
     return false;
   }
   try {
@@ -201,7 +268,9 @@ bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc
     return false;
   }
   rec->container = *container;
-  if (!BeginOutput(settings.path, {"the recording", "recorded"}, &rec->file, error)) {
+  rec->clip = IsClip(*container);
+  if (!BeginOutput(settings.path, rec->clip ? OutputWords{"the clip", "recorded"} : OutputWords{"the recording", "recorded"},
+                   &rec->file, error)) {
     rec.reset();
     return false;
   }
@@ -215,6 +284,7 @@ bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc
   }
   StartProgress(&rec->progress, Printable(settings.path));
   rec->run_end = settings.run_end;
+  rec->scene_at = settings.scene_at;
   HookHost(display, sound);
   if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
   OnDisplayFrame();  // the display frame on the screen now: at power-on, frame 0
@@ -226,6 +296,7 @@ void SetRecordSpan(pc::MachineNs start, pc::MachineNs end) {
   rec->span_start = start;
   rec->span_end = end;
   rec->first_retrace = pc::RetracesBy(start);
+  if (rec->clip) return;
   const int64_t first_sample = SampleNearest(start, kAudioRateHz);
   rec->audio_queue->Push([first_sample] { rec->audio.first_sample = first_sample; });
 }
@@ -279,6 +350,7 @@ const char* SignalName(int exit_code) {
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
     case SIGPIPE: return "the reader of its output going away";
+    case SIGXCPU: return "SIGXCPU (the limit of processor time)";
     default: return "a signal";
   }
 }
@@ -288,14 +360,14 @@ const char* SignalName(int exit_code) {
 bool FinishRecorder(int exit_code, std::string* error) {
   if (!rec) return true;
   EndProgress(rec->progress);
-  rec->picture_queue->Finish();
-  rec->video_queue->Finish();
-  rec->audio_queue->Finish();
+  for (auto* queue : {&rec->picture_queue, &rec->video_queue, &rec->audio_queue}) {
+    if (*queue) (*queue)->Finish();
+  }
   std::string close_error;
   if (rec->failed) {
     // A write failed (a full disk, memory): the file is closed as it stands, with every
     // fragment written whole before the failure, and kept under its partial name.
-    AbandonOutput(&rec->out);
+    Abandon();
     struct stat written {};
     if (fstat(rec->file.fd, &written) == 0 && written.st_size == 0) {
       DiscardOutput(&rec->file);
@@ -309,10 +381,12 @@ bool FinishRecorder(int exit_code, std::string* error) {
   }
   if (!rec->show_seen) {
     // The run ended before the show began (a missing data file, the set-up screens
-    // cancelled by a signal): there is nothing to keep, and a file of that name stays.
-    AbandonOutput(&rec->out);
+    // cancelled by a signal), or before --start: there is nothing to keep, and a file
+    // of that name stays.
+    Abandon();
     DiscardOutput(&rec->file);
-    std::fprintf(stderr, "moltra: nothing recorded: the run ended before the show began\n");
+    std::fprintf(stderr, "moltra: nothing recorded: the run ended before %s\n",
+                 rec->span_start != 0 ? "the recording's start (--start)" : "the show began");
     rec.reset();
     return true;
   }
@@ -339,7 +413,9 @@ bool FinishRecorder(int exit_code, std::string* error) {
                    Printable(rec->file.partial).c_str(), note.c_str());
     }
   }
-  const double seconds = static_cast<double>(rec->video.frames) * rec->video.rate.den / rec->video.rate.num;
+  const int64_t frames = rec->clip ? rec->clip_writer.frames : rec->video.frames;
+  const double seconds = rec->clip ? (ClipEnd() - rec->span_start) / 1e9
+                                   : static_cast<double>(frames) * rec->video.rate.den / rec->video.rate.num;
   bool ok = true;
   std::string written = rec->file.target;
   if (!cut) {
@@ -349,7 +425,7 @@ bool FinishRecorder(int exit_code, std::string* error) {
     KeepOutput(&rec->file);
     written = rec->file.partial;
   }
-  if (ok) std::fprintf(stderr, "%s\n", Printable(Summary(rec->progress, written, rec->video.frames, seconds)).c_str());
+  if (ok) std::fprintf(stderr, "%s\n", Printable(Summary(rec->progress, written, frames, seconds)).c_str());
   if (cut) {
     std::fprintf(stderr, "moltra: the recording was cut short by %s after %.1f s%s\n", SignalName(exit_code), seconds,
                  written == rec->file.target ? "" : ("; " + Printable(rec->file.target) + " from before stays as it was").c_str());

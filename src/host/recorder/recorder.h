@@ -1,7 +1,8 @@
 // The recorder: every display frame the VGA scans out, with the music the kit
 // rendered in the same machine time, into a video file (.mp4: H.264 and AAC;
 // .mkv: lossless FFV1 and FLAC). The file's time is machine time, so picture and
-// sound are in step by construction, whatever the host's speed.
+// sound are in step by construction, whatever the host's speed. Or a clip to share
+// (.gif, .webp, .apng): the pictures alone, each frame as long as it was shown.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,8 @@ struct RecordSettings {
   pc::MachineNs start = 0;
   // When the run ends, once known (pc::kNever before): the progress line's total.
   std::function<pc::MachineNs()> run_end;
+  // The scene at a time, once known: what a clip is expected to weigh.
+  std::function<std::string(pc::MachineNs)> scene_at;
 };
 
 // Opens the file and its encoders, and hooks into the host's display frames and

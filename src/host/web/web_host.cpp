@@ -31,6 +31,7 @@
 #include "host/shared/text_screen_ansi.h"
 #include "host/web/storyboard.h"
 #include "host/web/study_message.h"
+#include "host/web/web_clip.h"
 #include "page_messages.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
@@ -444,15 +445,31 @@ EMSCRIPTEN_KEEPALIVE int moltra_run() {
     JsConsoleLine(("moltra: " + error).c_str());
     return 64;
   }
-  if (!run.options.record_path.empty()) {
-    JsConsoleLine("moltra: --record: the page records nothing (the program on a desktop does)");
+  // A clip: the page's own run for it (web_clip.h), unpaced, over a span.
+  const bool clip = !run.options.record_path.empty();
+  if (clip && (!web.fast || !run.options.start || !run.options.end)) {
+    JsConsoleLine("moltra: --record: the page records only a clip, unpaced, with --start and --end");
     return 64;
   }
   // The data files are in the module's file system's current folder.
   run.config = MachineConfigFor(run.options, "");
-  run.start = [](const Options&, HostParts* parts) -> std::optional<int> {
+  run.start = [](const Options& options, HostParts* parts) -> std::optional<int> {
     FillPageHooks(&parts->hooks.pacing, &parts->hooks.display, &parts->hooks.sound, &parts->hooks.text,
                   &parts->hooks.trace);
+    if (!options.record_path.empty()) {
+      std::string error;
+      if (!StartWebClip(options, &parts->hooks.display, &error)) {
+        JsConsoleLine(("moltra: " + error).c_str());
+        return 1;
+      }
+      parts->hooks.end.finish = [](int exit_code) {
+        std::string error;
+        if (FinishWebClip(&error)) return exit_code;
+        JsConsoleLine(("moltra: " + error).c_str());
+        return exit_code == 0 ? 1 : exit_code;
+      };
+      parts->span = SetWebClipSpan;
+    }
     StartWallClock();
     web.last_yield_ms = PageMs();
     StartPlayer(false, PlayerHooks{[](bool) { TellState(); }});
