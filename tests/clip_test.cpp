@@ -268,6 +268,25 @@ TEST(SceneScreenshots, AreTheFirstFrameAfterTheSceneBegins) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("f.png")));
 }
 
+// In the voxel flight each pixel row takes three scan lines and video memory holds
+// fewer than 200 rows: a screenshot is the picture shown (the display frame's even
+// scan lines, as a 320x200 GIF takes it), equal to the clip's frame of that moment.
+TEST(SceneScreenshots, AreThePictureShownInEveryMode) {
+  test::DataDir dir;
+  const std::string at = MachineSeconds(FrameStart(pc::RetracesBy(110000 * kMs)));
+  ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --start " + at + " --end +0.1 --record v.gif --screenshot " + at +
+                                          "=v.png")
+                .exit_code,
+            0);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> shot = test::ReadPngRgb(dir.File("v.png"), &w, &h);
+  const Clip clip = ReadWithFfmpeg(dir.File("v.gif"));
+  ASSERT_FALSE(clip.pictures.empty());
+  EXPECT_TRUE(clip.pictures.front() == shot);
+  // The flight's land reaches the bottom of the picture.
+  EXPECT_NE(std::count(shot.end() - 320, shot.end(), shot.back()), 320);
+}
+
 // A run that fails before the show leaves a clip of the same name as it was.
 TEST(ClipFiles, ARunThatFailsBeforeTheShowLeavesAnOldClip) {
   test::DataDir dir;

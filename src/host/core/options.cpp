@@ -260,8 +260,9 @@ const std::array kOptions = {
                 return SetWhen("--end", &o->end, v, e);
               }},
     OptionRow{.name = "--screenshot", .value = "T=FILE.png", .help = "the picture at time T (or a scene's start) as a PNG",
-              .more = "Video memory and the colours at T, an indexed PNG; repeatable. T is a time (see "
-                      "Times), or a scene: its first display frame, as for --start.",
+              .more = "The picture on the screen at T in its colours, 320x200 (a frame's even scan lines), an "
+                      "indexed PNG; repeatable. T is a time (see Times), or a scene: its first display frame, "
+                      "as for --start.",
               .set_text = SetScreenshot},
     OptionRow{.name = "--record", .value = "FILE", .help = "to FILE.mp4 or .mkv; a clip: .gif, .webp, .apng",
               .more = kRecordMore, .set_text = SetRecord},

@@ -15,6 +15,7 @@
 #include "host/core/show_clock.h"
 #include "host/core/when.h"
 #include "host/core/wall_clock.h"
+#include "host/shared/nearest_scale.h"
 #include "host/shared/png_writer.h"
 #include "host/shared/printable.h"
 #include "control/startup.h"
@@ -181,11 +182,16 @@ void PlaceSceneScreenshots(const std::function<pc::MachineNs(const std::string& 
   }
 }
 
+// The display frame on the screen, as the clips' 320x200 take it: the even scan
+// lines (a mode 13h row's first), so that a mode whose rows take three lines (the
+// voxel flight's) is the picture shown, not video memory read as 200 rows.
 bool WriteScreenshot(const std::string& path, std::string* error) {
-  const pc::VgaState& vga = pc::Vga();
+  std::vector<uint8_t> scan(static_cast<size_t>(pc::kScanWidth) * pc::kScanLines), picture(320 * 200);
   uint8_t palette[768];
-  for (int i = 0; i < 768; ++i) palette[i] = pc::Dac6To8(vga.dac[i]);
-  return WriteIndexedPng(path, vga.memory.data(), 320, 200, palette, error);
+  pc::ScanOutIndexed(scan.data(), palette);
+  const NearestMap map = MakeNearestMap(pc::kScanWidth, pc::kScanLines, 320, 200);
+  ScaleNearest(map, scan.data(), pc::kScanWidth, picture.data(), 320);
+  return WriteIndexedPng(path, picture.data(), 320, 200, palette, error);
 }
 
 bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* error) {
