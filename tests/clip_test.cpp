@@ -287,6 +287,32 @@ TEST(SceneScreenshots, AreThePictureShownInEveryMode) {
   EXPECT_NE(std::count(shot.end() - 320, shot.end(), shot.back()), 320);
 }
 
+// A clip that cannot be written whole (a file size limit, as a full disk) is said and
+// fails the run; what was written is kept under its partial name and a clip of that
+// name from before stays as it was. One in a missing folder is said before the show.
+TEST(ClipFiles, OneThatCannotBeWrittenIsSaidAndKeepsAnOldOne) {
+  for (const char* ext : {"gif", "webp", "apng"}) {
+    SCOPED_TRACE(ext);
+    test::DataDir dir;
+    const std::string name = std::string("old.") + ext, partial = std::string("old.partial.") + ext;
+    std::ofstream(dir.File(name)) << "a clip from before";
+    const test::ProcessResult full = test::RunMoltraInShell(
+        dir.path, "ulimit -f 100;", kFixedRun + " --start plane --end +5 --record " + name, "");
+    EXPECT_EQ(full.exit_code, 1) << full.err;
+    EXPECT_NE(full.err.find("File too large"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find(partial), std::string::npos) << full.err;
+    EXPECT_EQ(test::ReadFile(dir.File(name)), "a clip from before");
+    EXPECT_TRUE(std::filesystem::exists(dir.File(partial)));
+
+    const test::ProcessResult missing = test::RunMoltra(dir.path, kFixedRun + " --end 5 --record nowhere/x." + ext);
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find(std::string("nowhere/x.") + ext + ": cannot write the clip: No such file or directory"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_EQ(missing.out, "") << "the show began";
+  }
+}
+
 // A run that fails before the show leaves a clip of the same name as it was.
 TEST(ClipFiles, ARunThatFailsBeforeTheShowLeavesAnOldClip) {
   test::DataDir dir;

@@ -75,18 +75,24 @@ function check(ok, what) {
 }
 
 // The canvas's scan-out (each pixel row on lines of the 400 scan lines; the canvas holds
-// 400 of them, or 200 when they come in equal pairs) against a screenshot.
+// 400 of them, or 200 when they come in equal pairs) against a screenshot, which holds
+// the even scan lines: pixel row r is its line ceil(lines * r / 2), the even one of r's
+// first two scan lines. A row only on odd lines (the flight's last, on line 399) is
+// not in the screenshot.
 async function compareCanvas(b, shot, lines, what) {
   const [height, rgba] = await b.eval(`(() => { const c = moltraPage.sourceCanvas;
     return [c.height, Array.from(c.getContext('2d').getImageData(0, 0, 320, c.height).data)]; })()`);
-  let differ = 0;
+  let differ = 0, compared = 0;
   for (let y = 0; y < 400; ++y) {
+    const row = Math.ceil(lines * Math.floor(y / lines) / 2);
+    if (row >= 200) continue;
     for (let x = 0; x < 320; ++x) {
-      const i = (Math.floor(y * height / 400) * 320 + x) * 4, j = (Math.floor(y / lines) * 320 + x) * 3;
+      const i = (Math.floor(y * height / 400) * 320 + x) * 4, j = (row * 320 + x) * 3;
       if (rgba[i] !== shot.rgb[j] || rgba[i + 1] !== shot.rgb[j + 1] || rgba[i + 2] !== shot.rgb[j + 2]) ++differ;
+      ++compared;
     }
   }
-  check(differ === 0, `${what}: the canvas equals the native screenshot (${differ} of 128000 pixels differ)`);
+  check(differ === 0, `${what}: the canvas equals the native screenshot (${differ} of ${compared} pixels differ)`);
 }
 
 async function canvasPixels(b) {

@@ -12,8 +12,9 @@ constexpr int kColours = 256;
 // A frame's delay is 16 bits of hundredths: 655 s, more than the show lasts.
 constexpr int64_t kMaxDelay = 65535;
 
+// giflib says only that a write failed; the system's reason is kept by WriteToFile.
 bool Failed(GifWriter* gif, const std::string& what, std::string* error) {
-  *error = what + ": " + GifErrorString(gif->file->Error);
+  *error = what + ": " + (gif->write_errno ? std::strerror(gif->write_errno) : GifErrorString(gif->file->Error));
   return false;
 }
 
@@ -101,11 +102,14 @@ bool PutPending(GifWriter* gif, int64_t delay, std::string* error) {
 
 // giflib's output: the bytes to the file, all of them or none.
 int WriteToFile(GifFileType* file, const GifByteType* bytes, int count) {
-  const int fd = static_cast<GifWriter*>(file->UserData)->fd;
+  GifWriter* gif = static_cast<GifWriter*>(file->UserData);
   for (int done = 0; done < count;) {
-    const ssize_t n = write(fd, bytes + done, static_cast<size_t>(count - done));
+    const ssize_t n = write(gif->fd, bytes + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;
+    if (n <= 0) {
+      gif->write_errno = n < 0 ? errno : ENOSPC;
+      return 0;
+    }
     done += static_cast<int>(n);
   }
   return count;

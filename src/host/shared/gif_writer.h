@@ -20,6 +20,7 @@ struct GifFileClose {
 
 struct GifWriter {
   int fd = -1;
+  int write_errno = 0;  // why the file's last write failed, if it did
   std::unique_ptr<GifFileType, GifFileClose> file;
   int width = 0, height = 0;
   std::vector<uint8_t> global_palette;  // the file's table (the first frame's colours)
