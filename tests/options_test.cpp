@@ -97,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--keys", "esc@1,nokey@2"}, "--keys: unknown key 'nokey'"},
         BadLine{{"--keys", "esc@1+x"}, "--keys: bad time in 'esc@1+x'"},
         BadLine{{"--data", ""}, "--data: '' names no folder (--data . is the current one)"},
+        BadLine{{"--trace", ""}, "--trace: '' names no file"},
         // What was typed is quoted with its control characters escaped, a huge value cut.
         BadLine{{"--seed", "1\n--end\x1b[2J"}, "--seed: '1\\x0A--end\\x1B[2J' is not a number from 0 to 4294967295"},
         BadLine{{std::string(100000, 'x')}, "unknown option '" + std::string(184, 'x') + "..." + std::string(79, 'x') + "'"}));

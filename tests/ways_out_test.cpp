@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -296,9 +297,10 @@ TEST(WaysOut, ASignalInStartUpEndsTheRunThroughItsExitPath) {
   }
   test::DataDir dir;
   test::ChildProcess child(dir.path, kFixedRun + " --record show.mp4 --trace t.json" + keys, false);
-  // Waits on the process itself, as long as it lives (the guard: 60 s).
+  // Waits on the process itself, as long as it lives (and the guard).
   bool caught = false;
-  for (int i = 0; i < 60000 && !child.Ended() && !(caught = Catches(child.pid(), SIGQUIT)); ++i) {
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::duration<double>(test::kWaitGuardS);
+  while (!child.Ended() && !(caught = Catches(child.pid(), SIGQUIT)) && std::chrono::steady_clock::now() < guard) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(caught) << child.Story();
@@ -313,6 +315,28 @@ TEST(WaysOut, ASignalInStartUpEndsTheRunThroughItsExitPath) {
   EXPECT_FALSE(fs::exists(dir.File("show.mp4")));
   EXPECT_FALSE(fs::exists(dir.File("show.partial.mp4")));
   test::ExpectNoSanitizerReport(test::ReadFile(dir.File(".stderr")));
+}
+
+// A trace named by a pipe waits for its reader as the run opens it, and a signal ends
+// that wait; a signal that ended the run before then (here, as the run starts) does not
+// leave its end waiting for a reader that never comes.
+TEST(WaysOut, ASignalBeforeATracePipeHasAReaderEndsTheRun) {
+  test::DataDir dir;
+  ASSERT_EQ(mkfifo(dir.File("t.json").c_str(), 0644), 0);
+  test::ChildProcess child(dir.path, kFixedRun + " --start 100 --trace t.json", false);
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::duration<double>(test::kWaitGuardS);
+  while (!child.Ended() && !Catches(child.pid(), SIGTERM) && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  child.Signal(SIGTERM);
+  const test::ChildEnd end = child.Wait();
+  EXPECT_TRUE(end.exited) << "killed by signal " << end.code;
+  EXPECT_EQ(end.code, 128 + SIGTERM);
+  const std::string err = test::ReadFile(dir.File(".stderr"));
+  EXPECT_NE(err.find("moltra: t.json: the trace was not written: the run ended before a reader opened the pipe"),
+            std::string::npos)
+      << err;
+  test::ExpectNoSanitizerReport(err);
 }
 
 // The recorder closes its file after the exit handler has run, whatever ended the run: a

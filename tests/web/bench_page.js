@@ -3,40 +3,11 @@
 // the page plays in real time at 960x720, and then while it is paused.
 //   node bench_page.js WEB_BUILD [SECONDS]
 'use strict';
-const fs = require('fs');
 const {Browser, serve} = require('./browser.js');
+const {treeTicks, TICKS} = require('./proc_ticks.js');
 
 const [webDir, secondsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 60);
-const TICKS = 100;  // USER_HZ: /proc's clock ticks a second on Linux
-
-// The processes under pid, and their processor time in clock ticks.
-function treeTicks(root) {
-  const children = new Map();
-  const ticks = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    let stat;
-    try {
-      stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
-    } catch {
-      continue;
-    }
-    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    const ppid = Number(f[1]);
-    if (!children.has(ppid)) children.set(ppid, []);
-    children.get(ppid).push(Number(name));
-    ticks.set(Number(name), Number(f[11]) + Number(f[12]));
-  }
-  let total = 0;
-  const stack = [root];
-  while (stack.length) {
-    const p = stack.pop();
-    total += ticks.get(p) || 0;
-    stack.push(...(children.get(p) || []));
-  }
-  return total;
-}
 
 // Processor time as a share of one core over a stretch of wall time.
 const percentOfCore = (ticks, wallSeconds) => (100 * ticks / TICKS / wallSeconds).toFixed(1);

@@ -41,19 +41,25 @@ function serve(dir, extra = []) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 class Browser {
-  // engine: chromium or firefox; args: more of Chromium's switches.
-  static async launch({engine = 'chromium', width = 960, height = 720, args = []} = {}) {
+  // engine: chromium or firefox; args: more of Chromium's switches; headless: false
+  // opens a window on $DISPLAY; gpu: Chromium composites with its GPU process's WebGL
+  // (SwiftShader where there is no GPU) instead of in software.
+  static async launch({engine = 'chromium', width = 960, height = 720, args = [], headless = true, gpu = false} = {}) {
     const executablePath = browserPath(engine);
     if (!executablePath) throw new Error(`no ${engine} (scripts/install-deps --web installs it)`);
     const b = new Browser();
     b.engine = engine;
     if (engine === 'chromium') {
-      const switches = ['--disable-gpu', '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
+      // Where there is no GPU, Chromium takes SwiftShader (a GL in software) only when told to.
+      const graphics = gpu ? ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist']
+        : ['--disable-gpu'];
+      const switches = [...graphics, '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
         '--disable-component-update', '--disable-sync', '--disable-extensions', '--mute-audio',
         '--autoplay-policy=no-user-gesture-required', ...args];
       // Chromium's sandbox cannot run as root.
       if (process.getuid && process.getuid() === 0) switches.unshift('--no-sandbox');
-      b.browser = await puppeteer.launch({browser: 'chrome', executablePath, headless: true, pipe: true, args: switches,
+      if (!headless) switches.push(`--window-size=${width},${height}`);
+      b.browser = await puppeteer.launch({browser: 'chrome', executablePath, headless, pipe: true, args: switches,
         defaultViewport: null, protocolTimeout: 120000});
     } else {
       b.browser = await puppeteer.launch({browser: 'firefox', executablePath, headless: true, defaultViewport: null,
@@ -88,6 +94,14 @@ class Browser {
   async goto(url) {
     this.problems = [];
     await this.tab.goto(url, {waitUntil: 'load', timeout: 60000});
+  }
+
+  // A script run in every page opened from now on, before the page's own; its id for unpreload.
+  async preload(script) {
+    return (await this.tab.evaluateOnNewDocument(script)).identifier;
+  }
+  async unpreload(id) {
+    await this.tab.removeScriptToEvaluateOnNewDocument(id);
   }
 
   async eval(expression) {

@@ -52,14 +52,16 @@ function checkMeasure(m, what) {
   check(m.cut.length === 0, `${what}: no label cut${m.cut.length ? ': ' + m.cut.join(', ') : ''}`);
   const [w, h] = m.screen, l = m.layout;
   check(Math.abs(w / h / (4 / 3) - 1) < 0.01, `${what}: the picture ${w.toFixed(1)}x${h.toFixed(1)} is 4:3 within 1%`);
-  const wholeBox = Math.abs(w * m.ratio - l.boxWidth) < 0.1 && Math.abs(h * m.ratio - l.boxHeight) < 0.1;
-  const wholeFactors = l.canvasWidth % 320 === 0 && l.lines && l.canvasHeight % l.lines === 0 &&
-    l.canvasWidth <= l.boxWidth && l.canvasHeight <= l.boxHeight;
-  // (Layout keeps lengths in 64ths of a CSS pixel.) Each source pixel spans boxWidth / 320 device pixels across and boxHeight / lines
-  // down, whatever its place: the whole-multiple step gives every one the same block.
+  const wholeBox = Math.abs(w * m.ratio - l.boxWidth) < 0.1 && Math.abs(h * m.ratio - l.boxHeight) < 0.1 &&
+    l.canvasWidth === l.boxWidth && l.canvasHeight === l.boxHeight;
+  const wholeFactors = l.prescaleWidth % 320 === 0 && l.lines && l.prescaleHeight % l.lines === 0 &&
+    l.prescaleWidth <= l.boxWidth && l.prescaleHeight <= l.boxHeight;
+  // (Layout keeps lengths in 64ths of a CSS pixel.) Each source pixel spans
+  // boxWidth / 320 device pixels across and boxHeight / lines down, whatever its place:
+  // the whole-multiple step gives every one the same block before the smooth one.
   check(wholeBox && wholeFactors, `${what}: even pixels: ${320}x${l.lines} enlarged ` +
-        `${l.canvasWidth / 320}x${l.canvasHeight / l.lines} to ${l.canvasWidth}x${l.canvasHeight}, ` +
-        `then smoothly to ${l.boxWidth}x${l.boxHeight} device pixels`);
+        `${l.prescaleWidth / 320}x${l.prescaleHeight / l.lines} to ${l.prescaleWidth}x${l.prescaleHeight}, ` +
+        `then smoothly to the canvas, ${l.canvasWidth}x${l.canvasHeight}, the box's ${l.boxWidth}x${l.boxHeight} device pixels`);
 }
 
 (async () => {

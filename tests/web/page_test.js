@@ -5,9 +5,10 @@
 // the show and the end offers to watch again; the canvas at chosen show times, reached
 // by a link and by seeking back, equals the native --screenshot of the start of that
 // time's display frame, where a seek lands, pixel for pixel (320x200, before scaling),
-// however long the set-up screens took; the whole show in the fast mode. In Chromium
-// besides: a server that sends .wasm with another type, taps on a touch screen, and a
-// page that is not secure.
+// however long the set-up screens took; the whole show in the fast mode; what a browser
+// lacks (WebAssembly, Web Audio) and a download that fails, each a page that says so.
+// In Chromium besides: a server that sends .wasm with another type, taps on a touch
+// screen, and a page that is not secure.
 //   node page_test.js ENGINE WEB_SITE NATIVE_BUILD
 'use strict';
 const {execFileSync} = require('child_process');
@@ -378,6 +379,7 @@ async function main() {
       const end = await b.eval(`[moltraPage.exitCode, moltraPage.console.join('\\n')]`);
       check(end[0] === 64 && end[1].includes(said), `?${query}: refused with 64, "${end[1].split('\n')[0]}"`);
     }
+    await lacking(b, server, work);
     if (engine === 'chromium') await chromiumOnly(b, server);
   } finally {
     await b.close();
@@ -386,6 +388,52 @@ async function main() {
   }
   console.log(`${passes} passed, ${failures} failed`);
   process.exit(failures ? 1 : 0);
+}
+
+// What a browser may lack, and a download that fails: a page that says what failed and
+// what to try, in the visitor's words.
+async function lacking(b, server, work) {
+  const failure = () => b.eval(`[moltraPage.state, document.getElementById('failure-text').textContent,
+    !document.getElementById('retry').hidden]`);
+  let id = await b.preload('delete window.WebAssembly');
+  try {
+    await b.goto(`${server.url}index.html?${RUN}`);
+    await b.waitFor(`moltraPage.state === 'failed'`, 10000, 'the page without WebAssembly');
+    const [, text, retry] = await failure();
+    check(/^This browser cannot run WebAssembly, which the show is made of\./.test(text) && !/defined/.test(text) && !retry,
+          `no WebAssembly: "${text}"`);
+  } finally {
+    await b.unpreload(id);
+  }
+
+  id = await b.preload('delete window.AudioContext; delete window.webkitAudioContext');
+  try {
+    await b.goto(`${server.url}index.html?${RUN}&autoplay&start=20`);
+    await b.waitFor(`moltraPage.state === 'playing'`, 30000, 'the show without Web Audio');
+    const notes = await b.eval(`document.getElementById('notes').textContent`);
+    check(notes.includes('no Web Audio: the show plays without sound') && await b.eval(`moltraPage.audio === 'none'`),
+          `no AudioContext: the show plays, and the page says "${notes}"`);
+  } finally {
+    await b.unpreload(id);
+  }
+
+  // A site whose data file is missing: the page names it and offers to try again.
+  const site = path.join(work, 'site');
+  fs.mkdirSync(site);
+  for (const n of fs.readdirSync(webDir)) {
+    if (!/^moltra\.[0-9a-f]{10}\.dat/.test(n)) fs.copyFileSync(path.join(webDir, n), path.join(site, n));
+  }
+  const broken = await serve(site);
+  try {
+    await b.goto(`${broken.url}index.html?${RUN}`);
+    await b.waitFor(`moltraPage.state === 'failed'`, 20000, 'the page whose data file is missing');
+    const [, text, retry] = await failure();
+    check(/^moltra\.dat could not be downloaded: the server answered 404\b.*try again\.$/.test(text) && retry &&
+          await b.eval(`document.activeElement === document.getElementById('retry')`),
+          `a failed download: "${text}", with Try again focused`);
+  } finally {
+    broken.close();
+  }
 }
 
 // What the DevTools protocol lets a test do besides.

@@ -286,7 +286,11 @@ const std::array kOptions = {
               .more = "One line an event: scene (name, begin or end), present, sync (clock), position "
                       "(pos, row), seek (from, to), exit (code); each with t, machine seconds, and once "
                       "the show has begun show, show seconds.",
-              .set_text = [](Options* o, const std::string& v, std::string*) {
+              .set_text = [](Options* o, const std::string& v, std::string* error) {
+                if (v.empty()) {
+                  *error = "--trace: '' names no file";
+                  return false;
+                }
                 o->trace_path = v;
                 return true;
               }},

@@ -226,14 +226,31 @@ bool StartSession(const Options& options, pc::HostHooks* hooks, std::string* err
   return true;
 }
 
-void OpenTrace() {
+namespace {
+
+// Opens the trace the run has kept its lines for. A pipe of that name waits for
+// its reader, as a shell's redirection does, until a signal ends the wait; a run
+// that a signal has already ended does not wait (nothing would end that wait).
+void OpenTraceFile(bool wait_for_reader) {
   if (!session.trace_waiting) return;
   session.trace_waiting = false;
-  // A trace that cannot be made does not keep the show from running: it is said
-  // now, and the run ends with 1 where it would have ended with 0.
-  session.trace = std::fopen(session.trace_path.c_str(), "w");
+  const int fd = open(session.trace_path.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (wait_for_reader ? 0 : O_NONBLOCK), 0666);
+  if (fd >= 0 && !wait_for_reader) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  session.trace = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!session.trace) {
-    WriteFailed(Printable(session.trace_path) + ": cannot write the trace", "; the show goes on without it");
+    const int failure = errno;
+    if (fd >= 0) close(fd);
+    errno = failure;
+    const std::string name = Printable(session.trace_path);
+    if (errno == EINTR || errno == ENXIO) {
+      std::cerr << "moltra: " << name << ": the trace was not written: the run ended before a reader opened the pipe\n";
+      session.output_failed = true;
+      return;
+    }
+    // A trace that cannot be made does not keep the show from running: it is said
+    // now, and the run ends with 1 where it would have ended with 0.
+    WriteFailed(name + ": cannot write the trace", "; the show goes on without it");
     return;
   }
   std::fwrite(session.trace_kept.data(), 1, session.trace_kept.size(), session.trace);
@@ -241,13 +258,17 @@ void OpenTrace() {
   if (std::ferror(session.trace)) TraceFailed();
 }
 
+}  // namespace
+
+void OpenTrace() { OpenTraceFile(pending_signal == 0); }
+
 void RewindScreenshots() { session.passed.assign(session.screenshots.size(), false); }
 
 void PassScreenshotsUntil(pc::MachineNs t) { PassScreenshots(t, false); }
 
 int FinishSession(int exit_code) {
   // A run refused for its command line leaves a trace of that name as it was.
-  if (exit_code != kUsageExitCode) OpenTrace();
+  if (exit_code != kUsageExitCode) OpenTraceFile(exit_code <= 128 && pending_signal == 0);
   std::string names;
   for (size_t i = 0; i < session.screenshots.size(); ++i) {
     if (session.written[i]) continue;
@@ -265,7 +286,7 @@ int FinishSession(int exit_code) {
 }
 
 int EndSession(int exit_code) {
-  if (exit_code != kUsageExitCode) OpenTrace();
+  if (exit_code != kUsageExitCode) OpenTraceFile(exit_code <= 128 && pending_signal == 0);
   if (session.trace) {
     // What the exit event added: a failure to write it can no longer change the trace.
     if (!session.trace_failed && std::fflush(session.trace) != 0) {

@@ -72,6 +72,10 @@
   // Playing, the clock counts seconds, as a media player's does; paused or seeking
   // it shows the tenth too, the moment a link takes.
   let shownTime = '', shownCursor = -1, shownSecond = -1;
+  // Faded out while the show plays untouched, the clock and the cursor wait until the
+  // controls come back: their changes cost the browser paints and compositing, which in
+  // software came to about a third of the page's processor time.
+  let idle = false;
   // The timeline's width, kept here: reading it at every frame would lay the page out.
   let timelineWidth = 0;
   new ResizeObserver((entries) => {
@@ -86,12 +90,12 @@
     const length = M.showLength();
     const tenths = page.state !== 'playing';
     const text = M.formatTime(t, tenths) + (length ? ' / ' + M.formatTime(length, tenths) : '');
-    if (text !== shownTime) {
+    if (text !== shownTime && !idle) {
       $('time').textContent = text;
       shownTime = text;
     }
     const x = length ? Math.round(timelineWidth * Math.min(1, t / length)) : 0;
-    if (x !== shownCursor) {
+    if (x !== shownCursor && !idle) {
       $('cursor').style.transform = `translateX(${x}px)`;
       $('played').style.transform = `scaleX(${length ? Math.min(1, t / length) : 0})`;
       shownCursor = x;
@@ -280,12 +284,20 @@
   const IDLE_MS = 3000;
   let idleTimer = 0;
   function wake() {
-    $('player').classList.remove('idle');
+    if (idle) {
+      idle = false;
+      $('player').classList.remove('idle');
+      updateTime();
+    }
     clearTimeout(idleTimer);
     idleTimer = setTimeout(() => {
       const busy = dragging || $('controls').matches(':hover, :focus-within') || page.state !== 'playing';
-      if (busy) wake();
-      else $('player').classList.add('idle');
+      if (busy) {
+        wake();
+      } else {
+        idle = true;
+        $('player').classList.add('idle');
+      }
     }, IDLE_MS);
   }
   M.wakeControls = wake;

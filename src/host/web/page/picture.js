@@ -8,15 +8,23 @@
   const SCAN_WIDTH = 320, SCAN_LINES = 400;
 
   // The scan-out as the module sent it (320x400, or 320x200 when its lines come in
-  // equal pairs) goes on this canvas first, then onto the display canvas enlarged by
-  // whole multiples without smoothing; the browser scales that smoothly the rest of
-  // the way to the box, as the window does: sharp pixels, all of one size.
+  // equal pairs) goes on a canvas of its own size first, then onto one enlarged by whole
+  // multiples without smoothing, as large as fits the box, and that is scaled smoothly
+  // onto the display canvas, which is the box's size in device pixels: sharp pixels,
+  // all of one size, as in the window. With the last scale drawn here the browser's
+  // compositor copies the canvas as it is (no scaling of its own), and a desynchronized
+  // context hands each frame on without a pass of the page's compositing. The canvases
+  // are drawn by the processor (willReadFrequently): where the browser's GPU is a
+  // software one (SwiftShader) its drawing of them cost ten times as much.
+  const CANVAS = {alpha: false, willReadFrequently: true};
   const source = document.createElement('canvas');
   source.width = SCAN_WIDTH;
   source.height = SCAN_LINES;
-  const sourceContext = source.getContext('2d', {alpha: false});
+  const sourceContext = source.getContext('2d', CANVAS);
+  const prescaled = document.createElement('canvas');
+  const prescaledContext = prescaled.getContext('2d', CANVAS);
   const display = $('display');
-  const displayContext = () => display.getContext('2d', {alpha: false});
+  const displayContext = () => display.getContext('2d', {...CANVAS, desynchronized: true});
   page.sourceCanvas = source;
   page.displayCanvas = display;
 
@@ -44,17 +52,23 @@
     watchRatio();
   }
 
-  // The display canvas at the scan-out's size times whole factors, as large as fits.
   function redraw(lines) {
     const width = SCAN_WIDTH * Math.max(1, Math.floor(boxWidth / SCAN_WIDTH));
     const height = lines * Math.max(1, Math.floor(boxHeight / lines));
-    if (display.width !== width || display.height !== height) {
-      display.width = width;
-      display.height = height;
+    if (prescaled.width !== width || prescaled.height !== height) {
+      prescaled.width = width;
+      prescaled.height = height;
+    }
+    prescaledContext.imageSmoothingEnabled = false;
+    prescaledContext.drawImage(source, 0, 0, SCAN_WIDTH, lines, 0, 0, width, height);
+    if (display.width !== boxWidth || display.height !== boxHeight) {
+      display.width = boxWidth;
+      display.height = boxHeight;
     }
     const c = displayContext();
-    c.imageSmoothingEnabled = false;
-    c.drawImage(source, 0, 0, SCAN_WIDTH, lines, 0, 0, width, height);
+    c.imageSmoothingEnabled = true;
+    c.imageSmoothingQuality = 'low';  // bilinear, as the window's texture scaling
+    c.drawImage(prescaled, 0, 0, boxWidth, boxHeight);
     shownLines = lines;
   }
   // Until the first frame, the poster (a still of the show) is drawn as frames are.
@@ -70,7 +84,7 @@
   else poster.addEventListener('load', drawPoster);
 
   page.pixelLayout = () => ({boxWidth, boxHeight, canvasWidth: display.width, canvasHeight: display.height,
-                             lines: shownLines});
+                             prescaleWidth: prescaled.width, prescaleHeight: prescaled.height, lines: shownLines});
 
   // The display frames the module scanned out ahead of the page's clock, oldest
   // first, each where it lies in the module's memory and when it is due.
