@@ -2,9 +2,12 @@
 // playing the show from any folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -41,6 +44,58 @@ TEST(Install, PutsEachPieceWhereADebianUserExpectsItAndThePlayerFindsItsData) {
                                              prefix.path);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(test::ReadLines(prefix.File("t.json")).back(), "{\"t\":173.619193,\"show\":173.619193,\"event\":\"exit\",\"code\":0}");
+}
+
+// Each make target installs what it needs and no more: `make run` no test or browser
+// packages. What the targets ask of scripts/install-deps, and what that asks of apt
+// on a system that has nothing yet (dpkg and apt stood in for, the list written down).
+TEST(Install, EachMakeTargetAsksOnlyForWhatItNeeds) {
+  const std::string source = MOLTRA_TESTS_DIR "/..";
+  test::DataDir dir;
+  const std::string log = dir.File("make.log");
+  struct Target {
+    const char* name;
+    const char* asks;  // the install-deps calls in `make -n`, in order
+  };
+  for (const Target& t : {Target{"run", "scripts/install-deps\n"}, Target{"install", "scripts/install-deps\n"},
+                          Target{"test", "scripts/install-deps --test\nscripts/install-deps\n"},
+                          Target{"web", "scripts/install-deps\nscripts/install-deps --web\n"}}) {
+    const std::string command = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -n -C '" + source + "' " + t.name +
+                                " 2>/dev/null | grep -o 'scripts/install-deps[^;&|]*' >'" + log + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << t.name;
+    EXPECT_EQ(test::ReadFile(log), t.asks) << t.name;
+  }
+
+  const std::string stubs = dir.File("stubs");
+  fs::create_directory(stubs);
+  const auto stub = [&](const char* name, const std::string& body) {
+    std::ofstream(stubs + "/" + name) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(stubs + "/" + name, fs::perms::owner_all);
+  };
+  stub("dpkg-query", "exit 1");
+  stub("apt-get", "echo \"$@\" >>'" + dir.File("apt.log") + "'");
+  stub("sudo", "exec \"$@\"");
+  struct Mode {
+    const char* argument;
+    std::vector<const char*> wanted, unwanted;
+  };
+  const std::vector<const char*> browsers = {"chromium", "firefox-esr", "emscripten"};
+  for (const Mode& m : {Mode{"", {"libsdl2-dev", "libxmp-dev", "help2man"},
+                             {"libgtest-dev", "xvfb", "xdotool", "ffmpeg", "chromium", "firefox-esr", "emscripten"}},
+                        Mode{"--test", {"libsdl2-dev", "libgtest-dev", "libbenchmark-dev", "xvfb"}, browsers}}) {
+    fs::remove(dir.File("apt.log"));
+    const std::string command = "PATH='" + stubs + "':\"$PATH\" '" + source + "/scripts/install-deps' " + m.argument +
+                                " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << m.argument;
+    std::string asked = " " + test::ReadFile(dir.File("apt.log"));
+    std::replace(asked.begin(), asked.end(), '\n', ' ');
+    for (const char* p : m.wanted) {
+      EXPECT_NE(asked.find(std::string(" ") + p + " "), std::string::npos) << m.argument << ": " << p;
+    }
+    for (const char* p : m.unwanted) {
+      EXPECT_EQ(asked.find(std::string(" ") + p + " "), std::string::npos) << m.argument << ": " << p;
+    }
+  }
 }
 
 }  // namespace

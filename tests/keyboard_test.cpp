@@ -44,7 +44,9 @@ TEST_F(Keyboard, ManyKeysInAnyOrderArriveByTimeThenInTheOrderGiven) {
   while (pc::Now() < test::Seconds(2)) pc::Idle();
   ASSERT_EQ(received.size(), 4u * kKeys);
   for (size_t i = 0; i < received.size(); ++i) {
-    if (i > 0) EXPECT_GE(received[i].first, received[i - 1].first) << i;
+    if (i > 0) {
+      EXPECT_GE(received[i].first, received[i - 1].first) << i;
+    }
     static constexpr uint8_t kBytes[] = {0xE0, 0x48, 0xE0, 0xC8};
     EXPECT_EQ(received[i].second, kBytes[i % 4]) << i;
   }

@@ -78,8 +78,8 @@ std::vector<test::TraceEvent> ExpectEndedWithZero(test::ChildProcess& child, con
 
 TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
   test::XServer x;
-  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
-  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps --test brings it)";
+  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps --test brings it)";
   test::DataDir dir;
   // The run's scene starts and length, from a headless run of the same seed.
   ASSERT_EQ(test::RunMoltra(dir.path, kRun + " --headless --trace straight.json").exit_code, 0);
@@ -154,8 +154,8 @@ TEST(PlayerWindow, PauseSeeksAndSceneKeysWithTheTitleSayingWhere) {
 
 TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
   test::XServer x;
-  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
-  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps --test brings it)";
+  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps --test brings it)";
   test::DataDir dir;
   const std::vector<std::string> env = test::WindowRunEnv(x.display());
   test::ChildProcess child(dir.path, kRun + " --trace t.json", false, env);
@@ -183,8 +183,8 @@ TEST(PlayerWindow, ClosingTheWindowWhilePausedEndsTheRunAtOnce) {
 // BadWindow does not end the process.
 TEST(PlayerWindow, AWindowDestroyedByAnotherProgramEndsTheRunAsAClose) {
   test::XServer x;
-  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
-  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps brings it)";
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps --test brings it)";
+  if (test::ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool (scripts/install-deps --test brings it)";
   for (const char* options : {"", " --inside"}) {
     test::DataDir dir;
     test::ChildProcess child(dir.path, kRun + " --trace t.json" + options, false, test::WindowRunEnv(x.display()));

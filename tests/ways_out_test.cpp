@@ -370,7 +370,7 @@ class ClosingTheWindow : public ::testing::TestWithParam<bool> {};  // on a term
 TEST_P(ClosingTheWindow, EndsTheRunWithCodeZero) {
   const bool terminal = GetParam();
   test::XServer x;
-  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps brings it)";
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb (scripts/install-deps --test brings it)";
   test::DataDir dir;
   const std::vector<std::string> env = test::WindowRunEnv(x.display());
   test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --screenshot 2=mark.png --trace t.json",

@@ -64,7 +64,7 @@ FullScreenPixels CountFullScreen(const std::vector<unsigned long>& full) {
 
 TEST(WindowScreen, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBackAsItWas) {
   Screen s;
-  if (!Usable(s)) GTEST_SKIP() << "no Xvfb or xdotool (scripts/install-deps brings them)";
+  if (!Usable(s)) GTEST_SKIP() << "no Xvfb or xdotool (scripts/install-deps --test brings them)";
   test::DataDir dir;
   test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --scale 2", false, WindowEnv(s));
   const std::string select = "search --onlyvisible --pid " + std::to_string(child.pid()) + " --name '^moltra'";
@@ -104,7 +104,7 @@ TEST(WindowScreen, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBackAs
 
 TEST(WindowScreen, AScaleLargerThanTheDisplayIsMadeToFit) {
   Screen s;
-  if (!Usable(s)) GTEST_SKIP() << "no Xvfb or xdotool (scripts/install-deps brings them)";
+  if (!Usable(s)) GTEST_SKIP() << "no Xvfb or xdotool (scripts/install-deps --test brings them)";
   test::DataDir dir;
   test::ChildProcess child(dir.path, "--seed 7 --time-of-day 12:00:00 --scale 8", false, WindowEnv(s));
   const std::string select = "search --onlyvisible --pid " + std::to_string(child.pid()) + " --name '^moltra'";

@@ -11,7 +11,7 @@ let puppeteer;
 try {
   puppeteer = require(path.join(ROOT, 'node_modules', 'puppeteer-core'));
 } catch {
-  throw new Error('no puppeteer-core in node_modules (scripts/install-deps --web installs it from the npm lock)');
+  throw new Error('no puppeteer-core in node_modules (scripts/install-deps --web-test installs it from the npm lock)');
 }
 
 const ENGINES = {
@@ -46,7 +46,7 @@ class Browser {
   // (SwiftShader where there is no GPU) instead of in software.
   static async launch({engine = 'chromium', width = 960, height = 720, args = [], headless = true, gpu = false} = {}) {
     const executablePath = browserPath(engine);
-    if (!executablePath) throw new Error(`no ${engine} (scripts/install-deps --web installs it)`);
+    if (!executablePath) throw new Error(`no ${engine} (scripts/install-deps --web-test installs it)`);
     const b = new Browser();
     b.engine = engine;
     if (engine === 'chromium') {
