@@ -415,7 +415,11 @@ TEST_P(AShellLimit, IsRaisedSaidOrAnEnd) {
 #endif
   test::DataDir dir;
   const std::string run = std::string(c.exit_code == 0 ? kOneSecondRun : kFixedRun);
-  test::ProcessResult r = test::RunMoltraInShell(dir.path, c.limit, run + " --record show.mkv --trace t.json", "");
+  std::string limit = c.limit;
+  // A second of processor time goes as far as the build runs: the sanitizers' needs its
+  // time scale of them to reach the show.
+  if (limit == "ulimit -St 1;") limit = "ulimit -St " + std::to_string(MOLTRA_TEST_TIME_SCALE) + ";";
+  test::ProcessResult r = test::RunMoltraInShell(dir.path, limit, run + " --record show.mkv --trace t.json", "");
   EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   EXPECT_EQ(test::ReadRecording(dir.File("show.mkv"), {}, false).ok, c.recorded);
