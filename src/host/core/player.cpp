@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/journal.h"
 #include "host/core/seek.h"
 #include "host/core/show_clock.h"
 #include "host/core/wall_clock.h"
@@ -144,3 +145,11 @@ void FlashPlayerLine(const std::string& message, pc::MachineNs wall) {
 bool PlayerLineFresh(pc::MachineNs wall) { return wall < player.fresh_until; }
 
 pc::MachineNs HostKeyTime() { return PlayerPaused() || Seeking() ? pc::Now() : std::max(pc::Now(), WallClockNow()); }
+
+void SendPcKey(pc::MachineNs t, uint16_t make_code, bool release) {
+  constexpr uint16_t kEscMakeCode = 0x01;
+  if (make_code == kEscMakeCode && !release && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) {
+    pc::DosTerminate(0);
+  }
+  SendHostKey(t, make_code, release);
+}

@@ -6,6 +6,7 @@
 // run as it plays.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,10 @@ bool PlayerPaused();
 // When a key the host's keyboard sends comes to the PC: at the wall clock's time;
 // paused or seeking, when the machine goes on.
 pc::MachineNs HostKeyTime();
+// A key of the PC's keyboard from the host (its set-1 make code), pressed or
+// released at t, through the journal. Paused or seeking the show does not look
+// at its keys: Esc pressed then ends the run at once.
+void SendPcKey(pc::MachineNs t, uint16_t make_code, bool release);
 
 // "moltra - voxel - 1:42.3 / 2:53.6" in show time (the total where the run ends,
 // --end or the show's end), then " - paused" while paused and a message flashed

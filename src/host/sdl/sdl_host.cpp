@@ -16,7 +16,6 @@
 #include <optional>
 #include <utility>
 
-#include "host/core/journal.h"
 #include "host/core/player.h"
 #include "host/core/seek.h"
 #include "host/core/session.h"
@@ -51,7 +50,7 @@ SdlHostState sdl;
 void SendKey(SDL_Scancode scancode, bool release) {
   const uint16_t code = Set1MakeCode(scancode);
   if (code == 0) return;
-  SendHostKey(HostKeyTime(), code, release);
+  SendPcKey(HostKeyTime(), code, release);
   sdl.held[scancode] = !release;
   sdl.input_scheduled = true;
 }
@@ -92,8 +91,6 @@ void OnKeyDown(const SDL_KeyboardEvent& key) {
     else ToggleFullscreen();
     return;
   }
-  // Paused or seeking, the show does not look at its keys: Esc ends the run at once.
-  if (s == SDL_SCANCODE_ESCAPE && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) pc::DosTerminate(0);
   if (const std::optional<PlayerKey> player_key = PlayerKeyFor(key.keysym)) {
     sdl.host_keys[s] = true;
     if (key.repeat && *player_key == PlayerKey::kPause) return;

@@ -19,8 +19,6 @@
 #include <vector>
 
 #include "control/program.h"
-#include "host/web/web_clip.h"
-#include "host/core/journal.h"
 #include "host/core/options.h"
 #include "host/core/player.h"
 #include "host/core/run.h"
@@ -33,6 +31,7 @@
 #include "host/shared/text_screen_ansi.h"
 #include "host/web/storyboard.h"
 #include "host/web/study_message.h"
+#include "host/web/web_clip.h"
 #include "page_messages.h"
 #include "pc/dos_exit.h"
 #include "pc/host.h"
@@ -206,9 +205,7 @@ void SendKey(const std::string& name, int ascii, bool release) {
     if (!release) web.typed.push_back(static_cast<uint16_t>((code & 0xFF) << 8 | (ascii & 0xFF)));
     return;
   }
-  // Paused or seeking, the show does not look at its keys: Esc ends the run at once.
-  if (code == 0x01 && !release && (PlayerPaused() || Seeking()) && !pc::DosTerminating()) pc::DosTerminate(0);
-  SendHostKey(web.fast ? pc::Now() : HostKeyTime(), code, release);
+  SendPcKey(web.fast ? pc::Now() : HostKeyTime(), code, release);
 }
 
 // The study view, when open, in step with the frames: due when they are.
