@@ -450,10 +450,16 @@ TEST(RecordingFiles, MemoryThatRunsOutIsAMessage) {
                                                      kFixedRun + " --end 5 --record " + name, "");
       SCOPED_TRACE(std::to_string(mb) + " MB, " + name + ": " + r.err);
       EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
-      if (r.exit_code == 0) EXPECT_TRUE(test::ReadRecording(dir.File(name), {}, false).ok);
-      if (r.exit_code == 1) EXPECT_NE(r.err.find("moltra: "), std::string::npos);
+      if (r.exit_code == 0) {
+        EXPECT_TRUE(test::ReadRecording(dir.File(name), {}, false).ok);
+      }
+      if (r.exit_code == 1) {
+        EXPECT_NE(r.err.find("moltra: "), std::string::npos);
+      }
       const std::string partial = dir.File(std::string("a.partial.") + ext);
-      if (fs::exists(partial)) EXPECT_GT(fs::file_size(partial), 0u);
+      if (fs::exists(partial)) {
+        EXPECT_GT(fs::file_size(partial), 0u);
+      }
     }
   }
 }

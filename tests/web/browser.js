@@ -7,11 +7,16 @@ const fs = require('fs');
 const path = require('path');
 
 const ROOT = path.resolve(__dirname, '..', '..');
-let puppeteer;
-try {
-  puppeteer = require(path.join(ROOT, 'node_modules', 'puppeteer-core'));
-} catch {
-  throw new Error('no puppeteer-core in node_modules (scripts/install-deps --web-test installs it from the npm lock)');
+// Loaded when a browser is first launched: the server alone needs no browser.
+let loaded = null;
+function puppeteerCore() {
+  if (loaded) return loaded;
+  try {
+    loaded = require(path.join(ROOT, 'node_modules', 'puppeteer-core'));
+  } catch {
+    throw new Error('no puppeteer-core in node_modules (scripts/install-deps --web-test installs it from the npm lock)');
+  }
+  return loaded;
 }
 
 const ENGINES = {
@@ -59,10 +64,10 @@ class Browser {
       // Chromium's sandbox cannot run as root.
       if (process.getuid && process.getuid() === 0) switches.unshift('--no-sandbox');
       if (!headless) switches.push(`--window-size=${width},${height}`);
-      b.browser = await puppeteer.launch({browser: 'chrome', executablePath, headless, pipe: true, args: switches,
+      b.browser = await puppeteerCore().launch({browser: 'chrome', executablePath, headless, pipe: true, args: switches,
         defaultViewport: null, protocolTimeout: 120000});
     } else {
-      b.browser = await puppeteer.launch({browser: 'firefox', executablePath, headless: true, defaultViewport: null,
+      b.browser = await puppeteerCore().launch({browser: 'firefox', executablePath, headless: true, defaultViewport: null,
         protocolTimeout: 120000,
         extraPrefsFirefox: {'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0,
           'media.autoplay.block-webaudio': false, 'media.volume_scale': '0.0', 'media.cubeb.force_mock_context': true, 'dom.fullscreen.enabled': true}});

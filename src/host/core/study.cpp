@@ -175,6 +175,10 @@ uint64_t StudyStamp() {
   return h;
 }
 
+bool StudyRedrawDue(pc::MachineNs since_drawn, uint64_t stamp_drawn) {
+  return since_drawn >= kStudyLatestNs || (since_drawn >= kStudySoonestNs && StudyStamp() != stamp_drawn);
+}
+
 const std::vector<StudyCue>& StudyCues() {
   static std::vector<StudyCue> cues;
   cues.clear();

@@ -108,6 +108,14 @@ const StudyModel& GatherStudy();
 // A front-end that draws the view less often than every frame draws it again when
 // this changes (the pattern scrolls with the music, a fade runs), the rest less often.
 uint64_t StudyStamp();
+// The one rule for such a front-end: drawn again when the stamp has changed and
+// kStudySoonestNs have passed since the view was last drawn (the rows last 136 ms;
+// a fade changes the DAC every frame), and otherwise every kStudyLatestNs (the
+// levels, the frame's events, the workings). That is at most 15 and at least 5
+// times a second.
+constexpr pc::MachineNs kStudySoonestNs = 66000000;
+constexpr pc::MachineNs kStudyLatestNs = 200000000;
+bool StudyRedrawDue(pc::MachineNs since_drawn, uint64_t stamp_drawn);
 
 // The cues the sequence waits for, (position, row) pairs.
 const std::vector<StudyCue>& StudyCues();

@@ -31,11 +31,6 @@ constexpr int kFramePixels = pc::kScanWidth * pc::kScanLines;
 constexpr const char* kTitle = "moltra";
 constexpr pc::MachineNs kNoteNs = 3000000000;  // how long a note stays in the title
 constexpr int kFallbackRefreshHz = 60;
-// The study view is drawn again when the row heard or the DAC changes (the rows last
-// 136 ms; a fade changes the DAC every frame), at most 15 times a second, and
-// otherwise (the levels, the frame's events, the workings) 5 times a second.
-constexpr pc::MachineNs kPanelSoonestNs = 66000000;
-constexpr pc::MachineNs kPanelLatestNs = 200000000;
 // The line over the picture: a font the system has, a thirty-sixth of the height.
 constexpr const char* kLineFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kLineHeightDivisor = 36;
@@ -328,8 +323,7 @@ void WindowDisplayFrame() {
   StudyDisplayFrame(changed);
   // The view follows the music and the machine even while the picture stands.
   if (w.study) {
-    const pc::MachineNs since = WallClockNow() - w.panel_drawn;
-    if (since >= kPanelLatestNs || (since >= kPanelSoonestNs && StudyStamp() != w.panel_stamp)) {
+    if (StudyRedrawDue(WallClockNow() - w.panel_drawn, w.panel_stamp)) {
       w.panel_due = w.pending = true;
     }
   }

@@ -86,7 +86,6 @@ constexpr pc::MachineNs kAheadNs = 40 * kMsNs;
 constexpr int kFrameRing = 8;              // more frames than a span of kAheadNs holds
 constexpr unsigned kLongestSleepMs = 100;  // the page's input ends any sleep at once
 constexpr unsigned kPausedSleepMs = 250;
-constexpr pc::MachineNs kStudyEveryNs = 33 * kMsNs;  // the study view follows at about 30 a second
 
 // What the page sends (JsNextInput, a PageInput; a player key's value is its
 // PlayerKey) and what it is told (JsState, a PageState) are named in
@@ -113,7 +112,8 @@ struct WebHost {
   // The display frames the page has still to draw; the oldest is written over.
   std::vector<uint32_t> frames = std::vector<uint32_t>(kFrameRing * pc::kScanWidth * pc::kScanLines);
   int next_frame = 0;
-  pc::MachineNs study_sent = -kStudyEveryNs;  // when the study view was last sent
+  pc::MachineNs study_sent = -kStudyLatestNs;  // when the study view was last sent
+  uint64_t study_stamp = 0;                     // StudyStamp() then
 };
 WebHost web;
 
@@ -212,8 +212,9 @@ void SendKey(const std::string& name, int ascii, bool release) {
 void SendStudy(double due_ms, bool now) {
   if (!StudyOpen() || web.fast) return;
   const pc::MachineNs t = pc::Now();
-  if (!now && t - web.study_sent < kStudyEveryNs && t >= web.study_sent) return;
+  if (!now && t >= web.study_sent && !StudyRedrawDue(t - web.study_sent, web.study_stamp)) return;
   web.study_sent = t;
+  web.study_stamp = StudyStamp();
   JsStudy(StudyMessage().c_str(), due_ms);
 }
 

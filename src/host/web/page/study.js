@@ -59,9 +59,14 @@
       `mode ${hex(p.mode, 2)}h  start address ${hex(p.startAddress, 4)}h  max scan line ${hex(p.maxScanLine, 2)}h`;
   }
 
+  let timelineKey = '', paletteKey = '';
+
   function drawTimeline(m, p, run) {
-    const c = timeline.getContext('2d');
     const w = timeline.width;
+    const key = [p.scene, run.end, Math.round(w * p.machineTime / (run.end || 1)), m.cues.map((c) => c.at)].join('/');
+    if (key === timelineKey) return;
+    timelineKey = key;
+    const c = timeline.getContext('2d');
     c.fillStyle = '#282c34';
     c.fillRect(0, 0, w, 34);
     const length = run.end;
@@ -97,35 +102,90 @@
     c.fillRect(w * Math.min(1, p.machineTime / length) - 1, 0, 2, 17);
   }
 
-  function drawMusic(m) {
-    clear(orders);
-    el('span', 'study-label', orders, 'order');
+  // Nodes are made when the shape changes (the order list, the channels) and
+  // otherwise only their text and classes are set, and only where they differ: the
+  // view follows the music up to 15 times a second and a table made anew each time
+  // costs the page more than the show.
+  const setText = (node, text) => {
+    if (node.textContent !== text) node.textContent = text;
+  };
+  const setClass = (node, className) => {
+    if (node.className !== className) node.className = className;
+  };
+  let orderKey = '', orderSpans = [];
+  let table = null, meters = [], sampleNames = [], tableRows = [];
+
+  function drawOrders(m) {
     const cued = new Set(m.cues.map((c) => c.position));
-    m.orders.forEach((o, i) => {
-      if (o === 255) return;
-      const s = el('span', i === m.position ? 'now' : cued.has(i) ? 'cue' : '', orders, String(o).padStart(2, '0'));
-      if (cued.has(i)) s.title = 'the show waits for this position';
-    });
-    patternTitle.textContent = `pattern ${m.pattern}  row ${m.row}`;
+    const key = m.orders.join(',') + '/' + [...cued].join(',');
+    if (key !== orderKey) {
+      orderKey = key;
+      clear(orders);
+      el('span', 'study-label', orders, 'order');
+      orderSpans = [];
+      m.orders.forEach((o, i) => {
+        if (o === 255) return;
+        const s = el('span', '', orders, String(o).padStart(2, '0'));
+        if (cued.has(i)) s.title = 'the show waits for this position';
+        orderSpans.push({s, i, base: cued.has(i) ? 'cue' : ''});
+      });
+    }
+    for (const {s, i, base} of orderSpans) setClass(s, i === m.position ? 'now' : base);
+  }
+
+  function makeTable(channels, rows) {
     clear(pattern);
-    const table = el('table', '', pattern);
+    table = el('table', '', pattern);
     const head = el('tr', '', table);
     el('th', '', head);
-    m.levels.forEach((level, c) => {
+    meters = [];
+    sampleNames = [];
+    for (let c = 0; c < channels; ++c) {
       const th = el('th', '', head);
-      const meter = el('div', 'study-meter', th);
-      el('div', '', meter).style.width = (100 * level / 64) + '%';
-      el('div', 'study-sample', th, m.samples[c] || '-');
+      meters.push(el('div', '', el('div', 'study-meter', th)));
+      sampleNames.push(el('div', 'study-sample', th));
+    }
+    tableRows = [];
+    for (let r = 0; r < rows; ++r) {
+      const tr = el('tr', '', table);
+      const cells = [el('td', 'study-row', tr)];
+      for (let c = 0; c < channels; ++c) cells.push(el('td', '', tr));
+      tableRows.push({tr, cells});
+    }
+  }
+  function drawMusic(m) {
+    drawOrders(m);
+    setText(patternTitle, `pattern ${m.pattern}  row ${m.row}`);
+    if (!table || meters.length !== m.levels.length || tableRows.length !== m.rows.length) {
+      makeTable(m.levels.length, m.rows.length);
+    }
+    m.levels.forEach((level, c) => {
+      const width = (100 * level / 64) + '%';
+      if (meters[c].style.width !== width) meters[c].style.width = width;
+      setText(sampleNames[c], m.samples[c] || '-');
     });
     m.rows.forEach((cells, r) => {
       const row = m.firstRow + r;
-      const tr = el('tr', row === m.row ? 'now' : '', table);
-      el('td', 'study-row', tr, row >= 0 && row < 64 ? String(row).padStart(2, '0') : '');
-      for (const cell of cells) el('td', '', tr, row >= 0 && row < 64 ? cell : '');
+      const inside = row >= 0 && row < 64;
+      const {tr, cells: tds} = tableRows[r];
+      setClass(tr, row === m.row ? 'now' : '');
+      setText(tds[0], inside ? String(row).padStart(2, '0') : '');
+      cells.forEach((cell, c) => setText(tds[c + 1], inside ? cell : ''));
     });
   }
 
+  function clearMusic() {
+    clear(orders);
+    orderKey = '';
+    setText(patternTitle, 'the music has not started');
+    clear(pattern);
+    table = null;
+  }
+
   function drawPalette(p) {
+    const key = p.dac.join(',');
+    if (key === paletteKey) return;
+    paletteKey = key;
     const c = palette.getContext('2d');
     const image = c.createImageData(16, 16);
     for (let i = 0; i < 256; ++i) {
@@ -219,13 +279,8 @@
     study.last = data;
     drawHeader(data.picture);
     drawTimeline(data.music, data.picture, data.run);
-    if (data.music.playing) {
-      drawMusic(data.music);
-    } else {
-      clear(orders);
-      patternTitle.textContent = 'the music has not started';
-      clear(pattern);
-    }
+    if (data.music.playing) drawMusic(data.music);
+    else if (table || orderKey || !patternTitle.textContent) clearMusic();
     drawPalette(data.picture);
     drawEvents(data.frame);
     drawWorkings(data.workings, pixels, data.picture.dac);
