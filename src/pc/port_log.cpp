@@ -1,6 +1,8 @@
 #include "pc/port_log.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -57,12 +59,26 @@ PortFrameLog& PeriodNow() {
   return *logged.current;
 }
 
+// Whether video memory differs from `seen`, which is brought up to date. It runs
+// at every wait while logging, and the page's memcmp goes a byte at a time: eight
+// at a time here, and only what follows the first difference is copied.
+bool MemoryChanged(const std::array<uint8_t, 65536>& now, std::array<uint8_t, 65536>* seen) {
+  for (size_t i = 0; i < now.size(); i += sizeof(uint64_t)) {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, now.data() + i, sizeof a);
+    std::memcpy(&b, seen->data() + i, sizeof b);
+    if (a != b) {
+      std::memcpy(seen->data() + i, now.data() + i, now.size() - i);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Idle()'s observer while logging.
 void LogWaitStart() {
   PortFrameLog& period = PeriodNow();
-  const std::array<uint8_t, 65536>& memory = Vga().memory;
-  const bool drew = memory != *logged.memory;
-  if (drew) *logged.memory = memory;
+  const bool drew = MemoryChanged(Vga().memory, logged.memory.get());
   if (period.wait_count == kWaitLogCapacity) {
     ++period.waits_dropped;
     return;

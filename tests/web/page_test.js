@@ -312,7 +312,7 @@ async function main() {
       const px = document.querySelector('.study-palette').getContext('2d').getImageData(0, 0, 16, 16).data;
       let palette = true;
       for (let i = 0; i < 768; ++i) palette &&= px[4 * Math.floor(i / 3) + i % 3] === ((d[i] << 2) | (d[i] >> 4));
-      const marked = document.querySelector('.study-pattern tr.now td.study-row');
+      const marked = document.querySelector('.study-pattern .study-line.now .study-row');
       return {scene: s.picture.scene, frame: s.frame.number, known: s.frame.known, row: s.music.row,
               marked: marked ? Number(marked.textContent) : -1, palette, workings: s.workings.map((w) => w.name),
               open: !document.getElementById('study').hidden && document.body.classList.contains('inside'),

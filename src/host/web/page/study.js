@@ -103,9 +103,7 @@
   }
 
   // Nodes are made when the shape changes (the order list, the channels) and
-  // otherwise only their text and classes are set, and only where they differ: the
-  // view follows the music up to 15 times a second and a table made anew each time
-  // costs the page more than the show.
+  // otherwise only their text and classes are set, and only where they differ.
   const setText = (node, text) => {
     if (node.textContent !== text) node.textContent = text;
   };
@@ -113,7 +111,6 @@
     if (node.className !== className) node.className = className;
   };
   let orderKey = '', orderSpans = [];
-  let table = null, meters = [], sampleNames = [], tableRows = [];
 
   function drawOrders(m) {
     const cued = new Set(m.cues.map((c) => c.position));
@@ -133,45 +130,73 @@
     for (const {s, i, base} of orderSpans) setClass(s, i === m.position ? 'now' : base);
   }
 
-  function makeTable(channels, rows) {
+  // The pattern: all its rows, with as many empty ones before and after as are shown
+  // around the row heard, moved under a window that shows those around it. Rows are
+  // filled in as the module sends them, so a step of the music writes the one row
+  // coming into view and moves the rows (which the compositor does). Each row is a
+  // line of fixed-width cells, not a table's: a cell changed in a table lays out and
+  // paints the whole table again, which made the view cost more than the show.
+  const PATTERN_ROWS = 64, ROW_PX = 16;
+  let rows = null, meters = [], sampleNames = [], patternRows = [], around = 0, filled = -1, marked = null;
+
+  function makeRows(channels, shown) {
     clear(pattern);
-    table = el('table', '', pattern);
-    const head = el('tr', '', table);
-    el('th', '', head);
+    around = (shown - 1) / 2;
+    const heads = el('div', 'study-heads', pattern);
+    el('span', 'study-row', heads);
     meters = [];
     sampleNames = [];
     for (let c = 0; c < channels; ++c) {
-      const th = el('th', '', head);
-      meters.push(el('div', '', el('div', 'study-meter', th)));
-      sampleNames.push(el('div', 'study-sample', th));
+      const head = el('span', 'study-cell', heads);
+      meters.push(el('div', '', el('div', 'study-meter', head)));
+      sampleNames.push(el('div', 'study-sample', head));
     }
-    tableRows = [];
-    for (let r = 0; r < rows; ++r) {
-      const tr = el('tr', '', table);
-      const cells = [el('td', 'study-row', tr)];
-      for (let c = 0; c < channels; ++c) cells.push(el('td', '', tr));
-      tableRows.push({tr, cells});
+    const view = el('div', 'study-window', pattern);
+    view.style.height = `${shown * ROW_PX}px`;
+    rows = el('div', 'study-rows', view);
+    patternRows = [];
+    for (let row = -around; row < PATTERN_ROWS + around; ++row) {
+      const line = el('div', 'study-line', rows);
+      const inside = row >= 0 && row < PATTERN_ROWS;
+      el('span', 'study-row', line, inside ? String(row).padStart(2, '0') : '');
+      const cells = [];
+      for (let c = 0; c < channels; ++c) cells.push(el('span', 'study-cell', line));
+      if (inside) patternRows.push({line, cells});
     }
+    // Their size measured once and fixed, the window and each row are laid out and
+    // painted apart from the rest.
+    view.style.width = rows.style.width = `${rows.offsetWidth}px`;
+    rows.classList.add('study-sized');
+    filled = -1;
+    marked = null;
   }
+
   function drawMusic(m) {
     drawOrders(m);
     setText(patternTitle, `pattern ${m.pattern}  row ${m.row}`);
-    if (!table || meters.length !== m.levels.length || tableRows.length !== m.rows.length) {
-      makeTable(m.levels.length, m.rows.length);
+    if (!rows || meters.length !== m.levels.length || 2 * around + 1 !== m.rows.length) {
+      makeRows(m.levels.length, m.rows.length);
     }
     m.levels.forEach((level, c) => {
       const width = (100 * level / 64) + '%';
       if (meters[c].style.width !== width) meters[c].style.width = width;
       setText(sampleNames[c], m.samples[c] || '-');
     });
+    if (filled !== m.pattern) {
+      for (const {cells} of patternRows) for (const td of cells) setText(td, '');
+      filled = m.pattern;
+    }
     m.rows.forEach((cells, r) => {
       const row = m.firstRow + r;
-      const inside = row >= 0 && row < 64;
-      const {tr, cells: tds} = tableRows[r];
-      setClass(tr, row === m.row ? 'now' : '');
-      setText(tds[0], inside ? String(row).padStart(2, '0') : '');
-      cells.forEach((cell, c) => setText(tds[c + 1], inside ? cell : ''));
+      if (row >= 0 && row < PATTERN_ROWS) cells.forEach((cell, c) => setText(patternRows[row].cells[c], cell));
     });
+    const now = m.row >= 0 && m.row < PATTERN_ROWS ? patternRows[m.row].line : null;
+    if (now !== marked) {
+      if (marked) setClass(marked, 'study-line');
+      if (now) setClass(now, 'study-line now');
+      marked = now;
+    }
+    rows.style.transform = `translateY(${-(m.firstRow + around) * ROW_PX}px)`;
   }
 
   function clearMusic() {
@@ -179,7 +204,7 @@
     orderKey = '';
     setText(patternTitle, 'the music has not started');
     clear(pattern);
-    table = null;
+    rows = null;
   }
 
   function drawPalette(p) {
@@ -280,7 +305,7 @@
     drawHeader(data.picture);
     drawTimeline(data.music, data.picture, data.run);
     if (data.music.playing) drawMusic(data.music);
-    else if (table || orderKey || !patternTitle.textContent) clearMusic();
+    else if (rows || orderKey || !patternTitle.textContent) clearMusic();
     drawPalette(data.picture);
     drawEvents(data.frame);
     drawWorkings(data.workings, pixels, data.picture.dac);
