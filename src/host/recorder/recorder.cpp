@@ -1,7 +1,7 @@
 // The machine's thread scans each display frame out and hands it to the picture
 // thread, which passes the scaled picture to the video encoder's thread; audio
 // goes to a third. They convert, encode and write while the show runs on.
-#include "host/recorder/recorder_module.h"
+#include "host/recorder/recorder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +27,7 @@
 #include "host/shared/output_file.h"
 #include "host/shared/printable.h"
 #include "host/recorder/progress.h"
+#include "host/recorder/recorder_module.h"
 #include "host/recorder/task_queue.h"
 #include "host/recorder/video_track.h"
 #include "host/recorder/whole_mp4.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/recorder/recorder.h"
 #include "host/recorder/recorder_module.h"
 
 namespace recorder {

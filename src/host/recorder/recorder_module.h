@@ -6,9 +6,18 @@
 // shared code) it finds in the program, which exports it.
 #pragma once
 
-#include "host/recorder/recorder.h"
+#include <string>
+
+#include "pc/machine_time.h"
+
+namespace pc {
+struct DisplayHooks;
+struct SoundHooks;
+}  // namespace pc
 
 namespace recorder {
+
+struct RecordSettings;  // recorder.h
 
 struct RecorderCalls {
   bool (*start)(const RecordSettings& settings, pc::DisplayHooks* display, pc::SoundHooks* sound, std::string* error);
