@@ -67,7 +67,7 @@ TEST_P(RecorderModuleIn, IsLoadedOrTheRecordingRefusedWithNothingWritten) {
   }
   const std::string looked_for = std::string(c.place) == "none" ? root.File("lib/moltra/moltra-recorder.so") : module;
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "moltra: clip.gif: cannot record: the recorder " + looked_for + " does not load (" + looked_for +
+  EXPECT_EQ(r.err, "moltra: clip.gif: cannot record: the recorder's module " + looked_for + " does not load (" + looked_for +
                        ": " + c.refusal + ")\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(test::ReadFile(data + "/clip.gif"), earlier);

@@ -33,7 +33,7 @@ bool Load(const std::string& target, std::string* error) {
   const auto entry =
       module ? reinterpret_cast<const RecorderCalls* (*)()>(dlsym(module, kRecorderEntry)) : nullptr;
   if (!entry) {
-    *error = target + ": cannot record: the recorder " + path.string() + " does not load (" + dlerror() + ")";
+    *error = target + ": cannot record: the recorder's module " + path.string() + " does not load (" + dlerror() + ")";
     if (module) dlclose(module);
     return false;
   }
