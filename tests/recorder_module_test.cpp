@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <string>
 
@@ -33,6 +34,9 @@ struct ModuleCase {
   bool whole;          // the module itself, or an empty file in its place
   const char* refusal; // the loader's reason, or empty when the recording is made
 };
+
+// Test names show the case by name, not its bytes.
+void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name; }
 
 class RecorderModuleIn : public testing::TestWithParam<ModuleCase> {};
 

@@ -1,6 +1,7 @@
 // The machine's thread scans each display frame out and hands it to the picture
 // thread, which passes the scaled picture to the video encoder's thread; audio
-// goes to a third. They convert, encode and write while the show runs on.
+// goes to a third. They convert, encode and write while the show runs on. Part of
+// the recorder's module: its entry, at the end, gives the calls of recorder.h.
 #include "host/recorder/recorder.h"
 
 #include <algorithm>
