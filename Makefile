@@ -73,7 +73,7 @@ install: build
 uninstall:
 	@test -f $(INSTALLED) || { echo "make uninstall: nothing installed from $(BUILD)/"; exit 1; }
 	@xargs -d '\n' rm -f < $(INSTALLED)
-	@sed -n 's|/share/moltra/.*|/share/moltra|p' $(INSTALLED) | sort -u | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	@sed -n -E 's#/(share|lib)/moltra/.*#/\1/moltra#p' $(INSTALLED) | sort -u | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 	@echo "Removed the $$(grep -c '' $(INSTALLED)) files listed in $(INSTALLED)"
 	@rm -f $(INSTALLED)
 

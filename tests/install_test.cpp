@@ -23,13 +23,15 @@ TEST(Install, PutsEachPieceWhereADebianUserExpectsItAndThePlayerFindsItsData) {
   const std::string install = "cmake --install '" MOLTRA_BUILD_DIR "' --strip --prefix '" + prefix.path + "' >'" +
                               prefix.File("install.log") + "' 2>&1";
   ASSERT_EQ(std::system(install.c_str()), 0) << test::ReadFile(prefix.File("install.log"));
-  for (const char* file : {"bin/moltra", "share/moltra/moltra.dat", "share/moltra/vexa.s3m",
+  for (const char* file : {"bin/moltra", "lib/moltra/moltra-recorder.so", "share/moltra/moltra.dat", "share/moltra/vexa.s3m",
                            "share/applications/moltra.desktop", "share/man/man1/moltra.1",
                            "share/icons/hicolor/48x48/apps/moltra.png", "share/icons/hicolor/256x256/apps/moltra.png"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix.File(file))) << file;
   }
-  const std::string sections = "readelf -S --wide '" + prefix.File("bin/moltra") + "' | grep -q '\\.debug_'";
-  EXPECT_NE(std::system(sections.c_str()), 0) << "the installed program keeps its debug symbols";
+  for (const char* binary : {"bin/moltra", "lib/moltra/moltra-recorder.so"}) {
+    const std::string sections = "readelf -S --wide '" + prefix.File(binary) + "' | grep -q '\\.debug_'";
+    EXPECT_NE(std::system(sections.c_str()), 0) << binary << " keeps its debug symbols";
+  }
   EXPECT_EQ(std::system(("desktop-file-validate '" + prefix.File("share/applications/moltra.desktop") + "'").c_str()),
             0);
   // The manual page is the usage, set out: it renders and names the options.
@@ -44,6 +46,10 @@ TEST(Install, PutsEachPieceWhereADebianUserExpectsItAndThePlayerFindsItsData) {
                                              prefix.path);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(test::ReadLines(prefix.File("t.json")).back(), "{\"t\":173.619193,\"show\":173.619193,\"event\":\"exit\",\"code\":0}");
+  // It records with the recorder it loads from lib/moltra (to the first Esc test after 1 s).
+  r = test::RunProgramIn(prefix.File("bin/moltra"), prefix.path, "--headless --keys esc@1+60 --record clip.gif", prefix.path);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(prefix.File("clip.gif")) && fs::file_size(prefix.File("clip.gif")) > 0);
 }
 
 // Each make target installs what it needs and no more: `make run` no test or browser

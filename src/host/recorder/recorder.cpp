@@ -1,6 +1,7 @@
 // The machine's thread scans each display frame out and hands it to the picture
 // thread, which passes the scaled picture to the video encoder's thread; audio
-// goes to a third. They convert, encode and write while the show runs on.
+// goes to a third. They convert, encode and write while the show runs on. Part of
+// the recorder's module: its entry, at the end, gives the calls of recorder.h.
 #include "host/recorder/recorder.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "host/shared/output_file.h"
 #include "host/shared/printable.h"
 #include "host/recorder/progress.h"
+#include "host/recorder/recorder_module.h"
 #include "host/recorder/task_queue.h"
 #include "host/recorder/video_track.h"
 #include "host/recorder/whole_mp4.h"
@@ -251,10 +253,10 @@ bool Close(std::string* error) {
          CloseOutput(&rec->out, error);
 }
 
-}  // namespace
+void SetSpan(pc::MachineNs start, pc::MachineNs end);
 
-bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc::SoundHooks* sound,
-                   std::string* error) {
+// The calls of recorder.h, as the module gives them (recorder_module.h).
+bool Start(const RecordSettings& settings, pc::DisplayHooks* display, pc::SoundHooks* sound, std::string* error) {
   std::optional<Container> container = RecordFormatForPath(settings.path);
   if (!container) {
     *error = settings.path + ": a recording is a .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC), or a .gif, .webp "
@@ -286,12 +288,12 @@ bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc
   rec->run_end = settings.run_end;
   rec->scene_at = settings.scene_at;
   HookHost(display, sound);
-  if (settings.start != 0) SetRecordSpan(settings.start, pc::kNever);
+  if (settings.start != 0) SetSpan(settings.start, pc::kNever);
   OnDisplayFrame();  // the display frame on the screen now: at power-on, frame 0
   return true;
 }
 
-void SetRecordSpan(pc::MachineNs start, pc::MachineNs end) {
+void SetSpan(pc::MachineNs start, pc::MachineNs end) {
   if (!rec) return;
   rec->span_start = start;
   rec->span_end = end;
@@ -300,8 +302,6 @@ void SetRecordSpan(pc::MachineNs start, pc::MachineNs end) {
   const int64_t first_sample = SampleNearest(start, kAudioRateHz);
   rec->audio_queue->Push([first_sample] { rec->audio.first_sample = first_sample; });
 }
-
-namespace {
 
 // The ordinary MP4 of a fragmented one that ended well, in a file of no name in
 // the same folder (gone by itself if the run is killed now), given a name of its
@@ -355,9 +355,7 @@ const char* SignalName(int exit_code) {
   }
 }
 
-}  // namespace
-
-bool FinishRecorder(int exit_code, std::string* error) {
+bool Finish(int exit_code, std::string* error) {
   if (!rec) return true;
   EndProgress(rec->progress);
   for (auto* queue : {&rec->picture_queue, &rec->video_queue, &rec->audio_queue}) {
@@ -434,4 +432,10 @@ bool FinishRecorder(int exit_code, std::string* error) {
   return ok;
 }
 
+}  // namespace
 }  // namespace recorder
+
+extern "C" __attribute__((visibility("default"))) const recorder::RecorderCalls* moltra_recorder_calls() {
+  static constexpr recorder::RecorderCalls calls{recorder::Start, recorder::SetSpan, recorder::Finish};
+  return &calls;
+}

@@ -3,6 +3,7 @@
 // .mkv: lossless FFV1 and FLAC). The file's time is machine time, so picture and
 // sound are in step by construction, whatever the host's speed. Or a clip to share
 // (.gif, .webp, .apng): the pictures alone, each frame as long as it was shown.
+// The encoders are a module the first StartRecorder loads (recorder_module.h).
 #pragma once
 
 #include <functional>
@@ -29,7 +30,8 @@ struct RecordSettings {
 
 // Opens the file and its encoders, and hooks into the host's display frames and
 // rendered audio, after whatever the host hooked there (which still runs first).
-// Called at power-on, before the program runs; false with a message.
+// Called at power-on, before the program runs; false with a message (the module
+// not loaded among the reasons).
 bool StartRecorder(const RecordSettings& settings, pc::DisplayHooks* display, pc::SoundHooks* sound,
                    std::string* error);
 
