@@ -175,7 +175,7 @@ void MatchPrescaled(const DisplayLayout& layout) {
 void CopyStudyPanel(const DisplayLayout& layout, int output_width, int output_height) {
   if (!w.panel || w.panel_width != output_width || w.panel_height != output_height) {
     if (w.panel) SDL_DestroyTexture(w.panel);
-    w.panel = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, output_width,
+    w.panel = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, output_width,
                                 output_height);
     w.panel_width = output_width;
     w.panel_height = output_height;
