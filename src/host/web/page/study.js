@@ -183,7 +183,7 @@
       setText(sampleNames[c], m.samples[c] || '-');
     });
     if (filled !== m.pattern) {
-      for (const {cells} of patternRows) for (const td of cells) setText(td, '');
+      for (const {cells} of patternRows) for (const cell of cells) setText(cell, '');
       filled = m.pattern;
     }
     m.rows.forEach((cells, r) => {
