@@ -72,7 +72,9 @@ std::vector<test::TraceEvent> ExpectEndedWithZero(test::ChildProcess& child, con
   EXPECT_EQ(finished.output, "\n");
   std::vector<test::TraceEvent> trace = test::ReadTrace(dir.File("t.json"));
   EXPECT_FALSE(trace.empty());
-  if (!trace.empty()) EXPECT_EQ(trace.back().kind, "exit");
+  if (!trace.empty()) {
+    EXPECT_EQ(trace.back().kind, "exit");
+  }
   return trace;
 }
 

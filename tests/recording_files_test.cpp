@@ -301,7 +301,9 @@ TEST_P(SomethingInTheWay, RefusesTheRecordingAndFollowsNothing) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(at))) << ext;
     EXPECT_EQ(fs::file_size(dir.File("empty")), 0u) << ext;
     EXPECT_FALSE(fs::exists(dir.File("gone"))) << ext;
-    if (c.at_partial) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("show." + ext)))) << ext;
+    if (c.at_partial) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("show." + ext)))) << ext;
+    }
   }
   struct stat null {};
   ASSERT_EQ(stat("/dev/null", &null), 0);

@@ -196,7 +196,9 @@ TEST(Sequence, TheUsageFitsInEightyColumns) {
     std::istringstream lines(r.out);
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) EXPECT_LE(line.size(), 80u) << option << ": " << line;
-    if (std::string(option) == "--help") EXPECT_LE(count, 42) << r.out;
+    if (std::string(option) == "--help") {
+      EXPECT_LE(count, 42) << r.out;
+    }
     for (const char* word : {"voxel 1:40", "finale 2:37", "Space", "End", "m100.19", "--start"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << option << ": " << word;
     }
