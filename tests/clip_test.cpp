@@ -5,7 +5,6 @@
 // its frames evenly over the span, each with its time under it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,15 +21,8 @@ namespace {
 const std::string kFixedRun = "--headless --seed 5 --time-of-day 12:00:00";
 constexpr pc::MachineNs kMs = 1000000;
 
-pc::MachineNs FrameStart(int64_t retrace) { return pc::DotTime(retrace * pc::kDotsPerFrame); }
-
 // A machine time as the options take it: "m67.900000000".
-std::string MachineSeconds(pc::MachineNs t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "m%lld.%09lld", static_cast<long long>(t / 1000000000),
-                static_cast<long long>(t % 1000000000));
-  return text;
-}
+std::string MachineSeconds(pc::MachineNs t) { return "m" + test::SecondsText(t); }
 
 // What a decoder gives: each frame's picture (0x00RRGGBB) and start, and the end.
 struct Clip {
@@ -112,11 +104,11 @@ class ClipOfASpan : public ::testing::TestWithParam<const char*> {
   // and gives the pictures shown: the screenshots, each as it first appeared.
   std::vector<Shown> Record(int width, int height, const std::string& size_option) {
     const int64_t first = pc::RetracesBy(kSpanFrom), last = pc::RetracesBy(kSpanTo);
-    span_start_ = FrameStart(first);
-    span_end_ = FrameStart(last);
+    span_start_ = pc::RetraceTime(first);
+    span_end_ = pc::RetraceTime(last);
     std::string shots;
     for (int64_t n = first; n < last; ++n) {
-      shots += " --screenshot " + MachineSeconds(FrameStart(n)) + "=" + std::to_string(n) + ".png";
+      shots += " --screenshot " + MachineSeconds(pc::RetraceTime(n)) + "=" + std::to_string(n) + ".png";
     }
     name_ = std::string("clip.") + GetParam();
     const test::ProcessResult run = test::RunMoltra(dir_.path, kFixedRun + " --start " + MachineSeconds(kSpanFrom) +
@@ -129,7 +121,7 @@ class ClipOfASpan : public ::testing::TestWithParam<const char*> {
       const std::vector<uint32_t> shot = test::ReadPngRgb(dir_.File(std::to_string(n) + ".png"), &w, &h);
       EXPECT_EQ(w, 320);
       std::vector<uint32_t> big = Enlarged(shot, width, height);
-      if (shown.empty() || shown.back().picture != big) shown.push_back({std::move(big), FrameStart(n) - span_start_});
+      if (shown.empty() || shown.back().picture != big) shown.push_back({std::move(big), pc::RetraceTime(n) - span_start_});
     }
     return shown;
   }
@@ -248,8 +240,8 @@ TEST(SceneScreenshots, AreTheFirstFrameAfterTheSceneBegins) {
     if (e.kind != "scene" || e.phase != "begin" || (e.name != "RunZoom" && e.name != "RunCredits")) continue;
     const pc::MachineNs begin = static_cast<pc::MachineNs>(e.t * 1e6 + 0.5) * 1000;
     int64_t n = pc::RetracesBy(begin);
-    if (FrameStart(n) < begin) ++n;
-    shots += " --screenshot " + MachineSeconds(FrameStart(n)) + "=" + e.name + ".png";
+    if (pc::RetraceTime(n) < begin) ++n;
+    shots += " --screenshot " + MachineSeconds(pc::RetraceTime(n)) + "=" + e.name + ".png";
   }
   ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + shots + " --end credits").exit_code, 0);
   EXPECT_EQ(test::ReadFile(dir.File("zoom.png")), test::ReadFile(dir.File("RunZoom.png")));
@@ -273,7 +265,7 @@ TEST(SceneScreenshots, AreTheFirstFrameAfterTheSceneBegins) {
 // scan lines, as a 320x200 GIF takes it), equal to the clip's frame of that moment.
 TEST(SceneScreenshots, AreThePictureShownInEveryMode) {
   test::DataDir dir;
-  const std::string at = MachineSeconds(FrameStart(pc::RetracesBy(110000 * kMs)));
+  const std::string at = MachineSeconds(pc::RetraceTime(pc::RetracesBy(110000 * kMs)));
   ASSERT_EQ(test::RunMoltra(dir.path, kFixedRun + " --start " + at + " --end +0.1 --record v.gif --screenshot " + at +
                                           "=v.png")
                 .exit_code,
@@ -329,19 +321,19 @@ TEST(ClipFiles, AnEndAfterTheStartGivesThatLength) {
   test::DataDir dir;
   const test::ProcessResult r = test::RunMoltra(dir.path, kFixedRun + " --start m60 --end +2.5 --record two.apng");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const pc::MachineNs start = FrameStart(pc::RetracesBy(60000 * kMs));
-  const pc::MachineNs end = FrameStart(pc::RetracesBy(start + 2500 * kMs));
+  const pc::MachineNs start = pc::RetraceTime(pc::RetracesBy(60000 * kMs));
+  const pc::MachineNs end = pc::RetraceTime(pc::RetracesBy(start + 2500 * kMs));
   EXPECT_LE(std::abs(ReadWithFfmpeg(dir.File("two.apng")).end - (end - start)), kMs / 2);
 }
 
 TEST(ContactSheet, ShowsItsFramesEvenlyOverTheSpanWithTheirTimes) {
   test::DataDir dir;
-  const pc::MachineNs start = FrameStart(pc::RetracesBy(60000 * kMs));
-  const pc::MachineNs end = FrameStart(pc::RetracesBy(66000 * kMs));
+  const pc::MachineNs start = pc::RetraceTime(pc::RetracesBy(60000 * kMs));
+  const pc::MachineNs end = pc::RetraceTime(pc::RetracesBy(66000 * kMs));
   std::string shots;
   std::vector<pc::MachineNs> at;
   for (int i = 0; i < 12; ++i) {
-    at.push_back(FrameStart(pc::RetracesBy(start + (end - start) * i / 12)));
+    at.push_back(pc::RetraceTime(pc::RetracesBy(start + (end - start) * i / 12)));
     shots += " --screenshot " + MachineSeconds(at.back()) + "=" + std::to_string(i) + ".png";
   }
   const test::ProcessResult r =

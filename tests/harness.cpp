@@ -94,6 +94,13 @@ void SaveDisplayFrame(const std::vector<uint32_t>& frame, const std::string& nam
   }
 }
 
+std::string SecondsText(pc::MachineNs t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(t / 1000000000),
+                static_cast<long long>(t % 1000000000));
+  return text;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;

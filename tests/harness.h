@@ -94,6 +94,9 @@ struct TraceEvent {
 };
 std::vector<TraceEvent> ReadTrace(const std::string& path);
 
+// A machine time in seconds to the nanosecond, as the options take it: "67.900000000".
+std::string SecondsText(pc::MachineNs t);
+
 std::string ReadFile(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -36,15 +35,6 @@ const std::string kFixedRun = "--headless --seed 5 --time-of-day 12:00:00";
 const std::string kShortRun = kFixedRun + " --keys esc@19+60";
 
 constexpr double kFrameS = 1796.0 / 125875;  // one display frame
-
-pc::MachineNs RetraceTime(int64_t n) { return pc::DotTime(n * pc::kDotsPerFrame); }
-
-std::string SecondsArg(pc::MachineNs t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(t / 1000000000),
-                static_cast<long long>(t % 1000000000));
-  return text;
-}
 
 // --- The time line ---------------------------------------------------------
 
@@ -473,7 +463,7 @@ TEST(Recorder, TheLosslessFileHoldsWhatTheVgaShowedInStepWithTheMusic) {
     }
   }
   std::string shots;
-  for (int64_t n : retraces) shots += " --screenshot " + SecondsArg(RetraceTime(n)) + "=r" + std::to_string(n) + ".png";
+  for (int64_t n : retraces) shots += " --screenshot " + test::SecondsText(pc::RetraceTime(n)) + "=r" + std::to_string(n) + ".png";
 
   for (const auto& [name, fps, rate, keep] : {std::tuple{"show.mkv", "", kRetraceRate, retraces},
                                               std::tuple{"show60.mkv", " --fps 60", FrameRate{60, 1}, frames60}}) {

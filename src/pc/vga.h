@@ -65,6 +65,7 @@ MachineNs DotTime(int64_t dot);
 bool InVerticalRetrace(MachineNs t);
 bool InBlanking(MachineNs t);
 int64_t RetracesBy(MachineNs t);  // retrace starts at or before t, frame 0 excluded
+MachineNs RetraceTime(int64_t n);  // when retrace n starts (display frame n - 1 is scanned out)
 
 // Connects the display timing to machine time: at every retrace start the VGA
 // scans out a display frame for the host.

@@ -46,6 +46,8 @@ bool InBlanking(MachineNs t) {
 
 int64_t RetracesBy(MachineNs t) { return DotsBy(t) / kDotsPerFrame; }
 
+MachineNs RetraceTime(int64_t n) { return DotTime(n * kDotsPerFrame); }
+
 void AttachRetrace() { AttachTimedDevice(kSlotRetrace, TimedDevice{NextRetraceEventTime, RunRetraceUntil}); }
 
 }  // namespace pc

@@ -372,12 +372,12 @@ void PowerOn(const pc::HostHooks& hooks, pc::MachineNs keys_before, bool first =
 }  // namespace
 
 pc::MachineNs FrameStartAtOrBefore(pc::MachineNs t) {
-  return pc::DotTime(pc::RetracesBy(std::max<pc::MachineNs>(t, 0)) * pc::kDotsPerFrame);
+  return pc::RetraceTime(pc::RetracesBy(std::max<pc::MachineNs>(t, 0)));
 }
 
 pc::MachineNs FrameStartAtOrAfter(pc::MachineNs t) {
   const pc::MachineNs before = FrameStartAtOrBefore(t);
-  return before >= t ? before : pc::DotTime((pc::RetracesBy(t) + 1) * pc::kDotsPerFrame);
+  return before >= t ? before : pc::RetraceTime(pc::RetracesBy(t) + 1);
 }
 
 pc::HostHooks SeekingMachineHooks(const pc::HostHooks& host) {

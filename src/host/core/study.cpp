@@ -25,8 +25,6 @@ struct StudyState {
 };
 StudyState study;
 
-pc::MachineNs FrameStart(int64_t frame) { return pc::DotTime(frame * pc::kDotsPerFrame); }
-
 void GatherMusic(StudyMusic* m) {
   const kit::PlaybackView playback = kit::PlaybackForView();
   m->playing = playback.playing && kit::ModuleLoaded();
@@ -75,8 +73,8 @@ void GatherFrame(StudyFrame* f) {
   const pc::PortFrameLog& log = pc::PortLogOfFrameShown();
   f->known = log.frame >= 0;
   f->number = pc::RetracesBy(pc::Now());
-  f->begin = FrameStart(f->number - 1);
-  f->end = FrameStart(f->number);
+  f->begin = pc::RetraceTime(f->number - 1);
+  f->end = pc::RetraceTime(f->number);
   f->accesses.assign(log.accesses.begin(), log.accesses.begin() + (f->known ? log.count : 0));
   f->dropped = log.dropped + log.waits_dropped;
   f->waits.clear();

@@ -155,7 +155,7 @@ void SetSheetSpan(pc::MachineNs start, pc::MachineNs end) {
   for (int i = 0; i < kSheetFrames; ++i) {
     const pc::MachineNs t = start + (end - start) * i / kSheetFrames;
     // The display frame on the screen then.
-    sheet->at[i] = pc::DotTime(pc::RetracesBy(t) * pc::kDotsPerFrame);
+    sheet->at[i] = pc::RetraceTime(pc::RetracesBy(t));
   }
 }
 

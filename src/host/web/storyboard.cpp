@@ -52,8 +52,8 @@ void StoryboardFrame() {
   if (!ShowBegun()) return;
   // This frame is on the screen from its retrace to the next one.
   const int64_t frame = pc::Vga().frames_scanned;
-  const pc::MachineNs begin = pc::DotTime(frame * pc::kDotsPerFrame);
-  const pc::MachineNs next = pc::DotTime((frame + 1) * pc::kDotsPerFrame);
+  const pc::MachineNs begin = pc::RetraceTime(frame);
+  const pc::MachineNs next = pc::RetraceTime(frame + 1);
   bool made = false;
   for (;; ++board.next_second) {
     const pc::MachineNs at = ToMachineTime(board.next_second * kSecondNs);
