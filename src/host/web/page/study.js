@@ -54,9 +54,9 @@
 
   function drawHeader(p) {
     const hex = (v, n) => v.toString(16).toUpperCase().padStart(n, '0');
-    header.textContent = `${p.scene || '(before the show)'}  frame ${p.sceneFrames}  ${p.fps} frames/s\n` +
+    setText(header, `${p.scene || '(before the show)'}  frame ${p.sceneFrames}  ${p.fps} frames/s\n` +
       `${p.clock}  machine time ${p.machineTime.toFixed(6)} s\n` +
-      `mode ${hex(p.mode, 2)}h  start address ${hex(p.startAddress, 4)}h  max scan line ${hex(p.maxScanLine, 2)}h`;
+      `mode ${hex(p.mode, 2)}h  start address ${hex(p.startAddress, 4)}h  max scan line ${hex(p.maxScanLine, 2)}h`);
   }
 
   let timelineKey = '', paletteKey = '';
@@ -177,9 +177,10 @@
     if (!rows || meters.length !== m.levels.length || 2 * around + 1 !== m.rows.length) {
       makeRows(m.levels.length, m.rows.length);
     }
-    m.levels.forEach((level, c) => {
-      const width = (100 * level / 64) + '%';
-      if (meters[c].style.width !== width) meters[c].style.width = width;
+    m.levels.forEach((meter, c) => {
+      // Scaled, not sized: a meter's move is painted, the head is not laid out again.
+      const scale = `scaleX(${meter / 64})`;
+      if (meters[c].style.transform !== scale) meters[c].style.transform = scale;
       setText(sampleNames[c], m.samples[c] || '-');
     });
     if (filled !== m.pattern) {
@@ -207,38 +208,59 @@
     rows = null;
   }
 
-  function drawPalette(p) {
-    const key = p.dac.join(',');
+  // The DAC's 6-bit levels as a canvas's RGBA words, the high bits repeated below.
+  const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  const rgba = (r, g, b) => (LITTLE_ENDIAN ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0
+                                           : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0);
+  const level = (v) => (v << 2) | (v >> 4);
+  const GREYS = Uint32Array.from({length: 256}, (_, v) => rgba(v, v, v));
+  const dacWords = (dac) => Uint32Array.from({length: 256},
+                                             (_, i) => rgba(level(dac[3 * i]), level(dac[3 * i + 1]), level(dac[3 * i + 2])));
+  const samePixels = (a, b) => {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  };
+
+  function drawPalette(p, key) {
     if (key === paletteKey) return;
     paletteKey = key;
-    const c = palette.getContext('2d');
-    const image = c.createImageData(16, 16);
-    for (let i = 0; i < 256; ++i) {
-      for (let k = 0; k < 3; ++k) image.data[4 * i + k] = (p.dac[3 * i + k] << 2) | (p.dac[3 * i + k] >> 4);
-      image.data[4 * i + 3] = 255;
-    }
-    c.putImageData(image, 0, 0);
+    const image = new ImageData(16, 16);
+    new Uint32Array(image.data.buffer).set(dacWords(p.dac));
+    palette.getContext('2d').putImageData(image, 0, 0);
   }
 
+  const EVENT_LABEL_PX = 70, EVENT_ROW_PX = 14;
+  let eventLabelsDrawn = false;
+
+  // The rows' names are drawn once; each frame draws only the strip right of them.
   function drawEvents(f) {
     const c = eventCanvas.getContext('2d');
-    const w = eventCanvas.width, label = 70, width = w - label, row = 14;
-    c.fillStyle = '#111';
-    c.fillRect(0, 0, w, eventCanvas.height);
+    const label = EVENT_LABEL_PX, width = eventCanvas.width - label, row = EVENT_ROW_PX;
+    if (!eventLabelsDrawn) {
+      eventLabelsDrawn = true;
+      c.fillStyle = '#111';
+      c.fillRect(0, 0, label, eventCanvas.height);
+      c.font = '11px monospace';
+      c.textBaseline = 'top';
+      [...KINDS, ...MARKS].forEach(([name, colour], k) => {
+        c.fillStyle = colour;
+        c.fillText(name, 0, k * row + 1);
+      });
+    }
     if (!f.known) {
-      eventText.textContent = 'the frame\'s events come with the next frame';
+      c.fillStyle = '#111';
+      c.fillRect(label, 0, width, eventCanvas.height);
+      setText(eventText, 'the frame\'s events come with the next frame');
       return;
     }
     c.fillStyle = '#1e1e24';
     c.fillRect(label, 0, width, ROWS * row);
     c.fillStyle = '#2c303a';
     c.fillRect(label + width * f.shown[0], 0, width * (f.shown[1] - f.shown[0]), ROWS * row);
-    c.font = '11px monospace';
-    c.textBaseline = 'top';
     const totals = [];
     KINDS.forEach(([name, colour], k) => {
       c.fillStyle = colour;
-      c.fillText(name, 0, k * row + 1);
       const pairs = f.kinds[k];
       let total = 0;
       for (let i = 0; i < pairs.length; i += 2) {
@@ -247,47 +269,55 @@
       }
       totals.push(`${total} ${name}`);
     });
-    MARKS.forEach(([name, colour, key], i) => {
+    MARKS.forEach(([, colour, key], i) => {
       const y = (KINDS.length + i) * row;
       c.fillStyle = colour;
-      c.fillText(name, 0, y + 1);
       for (const t of f[key]) c.fillRect(label + width * t - 1, y + 2, 2, row - 4);
     });
-    eventText.textContent = `frame ${f.number}: ${totals.join(', ')}; ${f.waits.length} waits, ${f.draws.length} after drawing` +
-      (f.dropped ? ' (more not kept)' : '');
+    setText(eventText, `frame ${f.number}: ${totals.join(', ')}; ${f.waits.length} waits, ${f.draws.length} after drawing` +
+      (f.dropped ? ' (more not kept)' : ''));
   }
 
-  function drawWorkings(list, pixels, dac) {
+  // Each picture on a canvas of its own, drawn again only when its pixels or (for one
+  // in the DAC's colours) the DAC changed: most are maps that stay as they are while
+  // the camera moves over them. What moves is drawn on a clear canvas above it.
+  function drawWorkings(list, pixels, dac, dacKey) {
     if (workingCanvases.length !== list.length ||
         list.some((w, i) => workingCanvases[i].name !== w.name)) {
       clear(workings);
       workingCanvases = list.map((w) => {
         const box = el('figure', 'study-working', workings);
-        const canvas = el('canvas', '', box);
+        const stack = el('div', 'study-stack', box);
+        const image = el('canvas', '', stack), lines = el('canvas', 'study-over', stack);
         el('figcaption', '', box, w.name);
-        return {name: w.name, canvas};
+        return {name: w.name, image, lines, drawn: null, dacKey: '', linesKey: ''};
       });
       if (!list.length) el('p', 'study-note', workings, 'this scene keeps nothing of its own to show');
     }
     list.forEach((w, i) => {
-      const canvas = workingCanvases[i].canvas;
-      if (canvas.width !== w.width) canvas.width = w.width;
-      if (canvas.height !== w.height) canvas.height = w.height;
-      const c = canvas.getContext('2d');
-      const image = c.createImageData(w.width, w.height);
-      const src = pixels[i], out = image.data;
-      for (let j = 0; j < src.length; ++j) {
-        const v = src[j];
-        if (w.grey) {
-          out[4 * j] = out[4 * j + 1] = out[4 * j + 2] = v;
-        } else {
-          out[4 * j] = (dac[3 * v] << 2) | (dac[3 * v] >> 4);
-          out[4 * j + 1] = (dac[3 * v + 1] << 2) | (dac[3 * v + 1] >> 4);
-          out[4 * j + 2] = (dac[3 * v + 2] << 2) | (dac[3 * v + 2] >> 4);
+      const shown = workingCanvases[i], src = pixels[i];
+      for (const canvas of [shown.image, shown.lines]) {
+        if (canvas.width !== w.width || canvas.height !== w.height) {
+          canvas.width = w.width;
+          canvas.height = w.height;
+          shown.drawn = null;
+          shown.linesKey = '';
         }
-        out[4 * j + 3] = 255;
       }
-      c.putImageData(image, 0, 0);
+      const sameColours = w.grey || shown.dacKey === dacKey;
+      if (!shown.drawn || !sameColours || !samePixels(shown.drawn, src)) {
+        const image = new ImageData(w.width, w.height);
+        const out = new Uint32Array(image.data.buffer), colours = w.grey ? GREYS : dacWords(dac);
+        for (let j = 0; j < src.length; ++j) out[j] = colours[src[j]];
+        shown.image.getContext('2d').putImageData(image, 0, 0);
+        shown.drawn = src;
+        shown.dacKey = dacKey;
+      }
+      const linesKey = w.lines.join(';');
+      if (linesKey === shown.linesKey) return;
+      shown.linesKey = linesKey;
+      const c = shown.lines.getContext('2d');
+      c.clearRect(0, 0, w.width, w.height);
       c.strokeStyle = '#ff3cc8';
       c.lineWidth = Math.max(1, w.width / 256);
       for (const [x0, y0, x1, y1] of w.lines) {
@@ -306,9 +336,10 @@
     drawTimeline(data.music, data.picture, data.run);
     if (data.music.playing) drawMusic(data.music);
     else if (rows || orderKey || !patternTitle.textContent) clearMusic();
-    drawPalette(data.picture);
+    const dacKey = data.picture.dac.join(',');
+    drawPalette(data.picture, dacKey);
     drawEvents(data.frame);
-    drawWorkings(data.workings, pixels, data.picture.dac);
+    drawWorkings(data.workings, pixels, data.picture.dac, dacKey);
   }
 
   function showWhenDue() {
