@@ -73,7 +73,7 @@ TEST(StartEnd, ARecordedSpanIsThatSpanOfTheWholeRecording) {
           << "span frame " << span.pictures[i].first << " is not frame " << whole.pictures[i].first;
     }
     // The audio from the first frame's start: the whole file's from that sample on.
-    const int64_t first_sample = recorder::SampleNearest(pc::DotTime(first * pc::kDotsPerFrame), 44100);
+    const int64_t first_sample = recorder::SampleNearest(pc::RetraceTime(first), 44100);
     ASSERT_GT(span.audio.pcm.size(), 44100u);
     ASSERT_LE(static_cast<size_t>(first_sample * 2) + span.audio.pcm.size(), whole.audio.pcm.size() + 2);
     const size_t n = std::min(span.audio.pcm.size(), whole.audio.pcm.size() - first_sample * 2);

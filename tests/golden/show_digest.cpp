@@ -126,7 +126,7 @@ std::string Hex(uint64_t v) {
 
 // When a display frame began, as "show time 21.544 s (machine time 21.545 s)".
 std::string FrameWhen(const ShowDigest& show, int64_t frame) {
-  const pc::MachineNs machine = pc::DotTime(frame * pc::kDotsPerFrame);
+  const pc::MachineNs machine = pc::RetraceTime(frame);
   char text[96];
   std::snprintf(text, sizeof text, "show time %.3f s (machine time %.3f s)",
                 static_cast<double>(machine - show.show_began_ns) / 1e9, static_cast<double>(machine) / 1e9);
