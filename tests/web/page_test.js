@@ -303,7 +303,7 @@ async function main() {
 
     // The study view: opened by a link, in step with the frame on the screen (a step
     // back shows the frame before), closed by I and opened again by its button; its
-    // palette is the DAC it was sent, its marked row the row it was sent.
+    // palette is the DAC it was sent, its marked row (under the mark drawn) the row it was sent.
     await b.goto(`${server.url}index.html?${RUN}&start=60&pause&autoplay&inside=1`);
     await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0 && moltraPage.study.last`, 30000,
                     'the study view by a link');
@@ -312,9 +312,12 @@ async function main() {
       const px = document.querySelector('.study-palette').getContext('2d').getImageData(0, 0, 16, 16).data;
       let palette = true;
       for (let i = 0; i < 768; ++i) palette &&= px[4 * Math.floor(i / 3) + i % 3] === ((d[i] << 2) | (d[i] >> 4));
-      const marked = document.querySelector('.study-pattern .study-line.now .study-row');
+      // The row marked for a reader, and whether it is the one under the mark drawn.
+      const marked = document.querySelector('.study-pattern .study-line[aria-current] .study-row');
+      const top = (e) => e.getBoundingClientRect().top;
+      const underMark = !!marked && Math.abs(top(marked) - top(document.querySelector('.study-heard'))) < 1;
       return {scene: s.picture.scene, frame: s.frame.number, known: s.frame.known, row: s.music.row,
-              marked: marked ? Number(marked.textContent) : -1, palette, workings: s.workings.map((w) => w.name),
+              marked: marked && underMark ? Number(marked.textContent) : -1, palette, workings: s.workings.map((w) => w.name),
               open: !document.getElementById('study').hidden && document.body.classList.contains('inside'),
               pressed: document.getElementById('inside').getAttribute('aria-pressed')};
     })()`);

@@ -133,34 +133,43 @@
   // The pattern: all its rows, with as many empty ones before and after as are shown
   // around the row heard, moved under a window that shows those around it. Rows are
   // filled in as the module sends them, so a step of the music writes the one row
-  // coming into view and moves the rows (which the compositor does). Each row is a
-  // line of fixed-width cells, not a table's: a cell changed in a table lays out and
-  // paints the whole table again, which made the view cost more than the show.
+  // coming into view and moves the rows (which the compositor does). A row is its
+  // number and one line of text holding its cells, each in fixed-width columns the
+  // background divides: a node for each cell made every step lay out and paint some
+  // thousand of them, and a table's cell changed lays out and paints all the table.
   const PATTERN_ROWS = 64, ROW_PX = 16;
-  let rows = null, meters = [], sampleNames = [], patternRows = [], around = 0, filled = -1, marked = null;
+  const COLUMN_CH = 15;  // a cell's text and a space either side of it
+  let rows = null, meters = null, meterLevels = [], sampleNames = [], patternRows = [], around = 0, filled = -1, marked = null;
 
   function makeRows(channels, shown) {
     clear(pattern);
+    pattern.style.setProperty('--study-column', `${COLUMN_CH}ch`);
     around = (shown - 1) / 2;
     const heads = el('div', 'study-heads', pattern);
     el('span', 'study-row', heads);
-    meters = [];
     sampleNames = [];
-    for (let c = 0; c < channels; ++c) {
-      const head = el('span', 'study-cell', heads);
-      meters.push(el('div', '', el('div', 'study-meter', head)));
-      sampleNames.push(el('div', 'study-sample', head));
-    }
+    for (let c = 0; c < channels; ++c) sampleNames.push(el('span', 'study-sample', heads));
+    // The channels' level meters: one picture above their names, drawn at each step
+    // without laying out or painting the page around it.
+    meters = el('canvas', 'study-meters', heads);
+    meters.style.width = `${channels * COLUMN_CH}ch`;
+    meters.style.left = `${heads.firstChild.offsetWidth}px`;
+    meters.width = Math.round(meters.offsetWidth * devicePixelRatio);
+    meters.height = Math.round(meters.offsetHeight * devicePixelRatio);
+    meterLevels = [];
     const view = el('div', 'study-window', pattern);
     view.style.height = `${shown * ROW_PX}px`;
+    // The row heard is always the middle one shown: its mark stays where it is and
+    // the rows move over it, so a step of the music paints no row again for it.
+    el('div', 'study-heard', view).style.top = `${around * ROW_PX}px`;
     rows = el('div', 'study-rows', view);
     patternRows = [];
     for (let row = -around; row < PATTERN_ROWS + around; ++row) {
       const line = el('div', 'study-line', rows);
       const inside = row >= 0 && row < PATTERN_ROWS;
       el('span', 'study-row', line, inside ? String(row).padStart(2, '0') : '');
-      const cells = [];
-      for (let c = 0; c < channels; ++c) cells.push(el('span', 'study-cell', line));
+      const cells = el('span', 'study-cells', line);
+      cells.style.width = `${channels * COLUMN_CH}ch`;
       if (inside) patternRows.push({line, cells});
     }
     // Their size measured once and fixed, the window and each row are laid out and
@@ -171,30 +180,45 @@
     marked = null;
   }
 
+  const rowText = (cells) => cells.map((cell) => ` ${cell} `).join('');
+
+  function drawMeters(levels) {
+    if (levels.join() === meterLevels.join()) return;
+    meterLevels = levels;
+    const c = meters.getContext('2d'), {width, height} = meters;
+    const column = width / levels.length, margin = column / COLUMN_CH;
+    c.clearRect(0, 0, width, height);
+    levels.forEach((level, i) => {
+      const x = Math.round(i * column + margin), bar = Math.round(column - 2 * margin);
+      c.fillStyle = '#2a2e36';
+      c.fillRect(x, 0, bar, height);
+      c.fillStyle = '#ffc83c';
+      c.fillRect(x, 0, Math.round(bar * level / 64), height);
+    });
+  }
+
   function drawMusic(m) {
     drawOrders(m);
     setText(patternTitle, `pattern ${m.pattern}  row ${m.row}`);
-    if (!rows || meters.length !== m.levels.length || 2 * around + 1 !== m.rows.length) {
+    if (!rows || sampleNames.length !== m.levels.length || 2 * around + 1 !== m.rows.length) {
       makeRows(m.levels.length, m.rows.length);
     }
-    m.levels.forEach((meter, c) => {
-      // Scaled, not sized: a meter's move is painted, the head is not laid out again.
-      const scale = `scaleX(${meter / 64})`;
-      if (meters[c].style.transform !== scale) meters[c].style.transform = scale;
-      setText(sampleNames[c], m.samples[c] || '-');
-    });
+    m.samples.forEach((name, c) => setText(sampleNames[c], name || '-'));
+    drawMeters(m.levels);
     if (filled !== m.pattern) {
-      for (const {cells} of patternRows) for (const cell of cells) setText(cell, '');
+      for (const {cells} of patternRows) setText(cells, '');
       filled = m.pattern;
     }
     m.rows.forEach((cells, r) => {
       const row = m.firstRow + r;
-      if (row >= 0 && row < PATTERN_ROWS) cells.forEach((cell, c) => setText(patternRows[row].cells[c], cell));
+      if (row >= 0 && row < PATTERN_ROWS) setText(patternRows[row].cells, rowText(cells));
     });
     const now = m.row >= 0 && m.row < PATTERN_ROWS ? patternRows[m.row].line : null;
+    // Marked for readers of the page, not for the eye: the mark drawn is the one fixed
+    // in the middle of the window, so this changes no style.
     if (now !== marked) {
-      if (marked) setClass(marked, 'study-line');
-      if (now) setClass(now, 'study-line now');
+      if (marked) marked.removeAttribute('aria-current');
+      if (now) now.setAttribute('aria-current', 'true');
       marked = now;
     }
     rows.style.transform = `translateY(${-(m.firstRow + around) * ROW_PX}px)`;
