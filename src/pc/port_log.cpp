@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -59,26 +58,10 @@ PortFrameLog& PeriodNow() {
   return *logged.current;
 }
 
-// Whether video memory differs from `seen`, which is brought up to date. It runs
-// at every wait while logging, and the page's memcmp goes a byte at a time: eight
-// at a time here, and only what follows the first difference is copied.
-bool MemoryChanged(const std::array<uint8_t, 65536>& now, std::array<uint8_t, 65536>* seen) {
-  for (size_t i = 0; i < now.size(); i += sizeof(uint64_t)) {
-    uint64_t a = 0, b = 0;
-    std::memcpy(&a, now.data() + i, sizeof a);
-    std::memcpy(&b, seen->data() + i, sizeof b);
-    if (a != b) {
-      std::memcpy(seen->data() + i, now.data() + i, now.size() - i);
-      return true;
-    }
-  }
-  return false;
-}
-
 // Idle()'s observer while logging.
 void LogWaitStart() {
   PortFrameLog& period = PeriodNow();
-  const bool drew = MemoryChanged(Vga().memory, logged.memory.get());
+  const bool drew = VideoMemoryChanged(logged.memory.get());
   if (period.wait_count == kWaitLogCapacity) {
     ++period.waits_dropped;
     return;

@@ -48,6 +48,11 @@ void ResetVga();
 
 // Video memory at segment 0xA000.
 Block VideoMemory();
+// Whether video memory differs from `seen`, which is brought up to date. Hosts and
+// the port log ask at every retrace or wait, and the page's std::equal goes a byte
+// at a time: a block of words at a time here, and only what follows the first
+// difference is copied.
+bool VideoMemoryChanged(std::array<uint8_t, 65536>* seen);
 
 // Ports 0x3C6..0x3C9, 0x3C2/0x3CC, 0x3D4/0x3D5, 0x3DA.
 bool VgaOwnsPort(uint16_t port);

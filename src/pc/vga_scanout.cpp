@@ -34,8 +34,13 @@ void ScanOutFrame(uint32_t* pixels, PixelLayout layout) {
     rgb[i] = pixel(Dac6To8(vga.dac[i * 3]), Dac6To8(vga.dac[i * 3 + 1]), Dac6To8(vga.dac[i * 3 + 2]));
   }
   for (int line = 0; line < kScanLines; ++line) {
-    uint16_t offset = static_cast<uint16_t>(ScanLineRow(line) * kScanWidth);  // wraps in the 64 KiB
+    const int row = ScanLineRow(line);
     uint32_t* out = pixels + line * kScanWidth;
+    if (line > 0 && row == ScanLineRow(line - 1)) {  // a doubled row: the line above again
+      std::memcpy(out, out - kScanWidth, kScanWidth * sizeof(uint32_t));
+      continue;
+    }
+    uint16_t offset = static_cast<uint16_t>(row * kScanWidth);  // wraps in the 64 KiB
     for (int x = 0; x < kScanWidth; ++x) {
       out[x] = rgb[vga.memory[static_cast<uint16_t>(offset + x)] & vga.pel_mask];
     }

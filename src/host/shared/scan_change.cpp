@@ -4,12 +4,12 @@
 
 bool VgaChangedSinceScan(ScannedVga* scanned) {
   const pc::VgaState& vga = pc::Vga();
-  if (scanned->valid && scanned->mode == vga.mode && scanned->pel_mask == vga.pel_mask &&
-      scanned->max_scan_line == vga.crtc[9] && scanned->dac == vga.dac && scanned->memory == vga.memory) {
+  const bool drawn = pc::VideoMemoryChanged(&scanned->memory);  // and scanned->memory up to date
+  if (scanned->valid && !drawn && scanned->mode == vga.mode && scanned->pel_mask == vga.pel_mask &&
+      scanned->max_scan_line == vga.crtc[9] && scanned->dac == vga.dac) {
     return false;
   }
   scanned->valid = true;
-  scanned->memory = vga.memory;
   scanned->dac = vga.dac;
   scanned->max_scan_line = vga.crtc[9];
   scanned->pel_mask = vga.pel_mask;

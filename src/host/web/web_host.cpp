@@ -127,8 +127,10 @@ double PageMsAt(pc::MachineNs t) { return web.origin_ms + static_cast<double>(t)
 // much, and nearest-neighbour scaling gives the same picture. Returns its lines.
 int KeepOneLineOfPairs(uint32_t* frame) {
   constexpr size_t kLineBytes = pc::kScanWidth * sizeof(uint32_t);
+  // Lines that show the same row are equal, so only other pairs need comparing.
   for (int y = 0; y < pc::kScanLines; y += 2) {
-    if (std::memcmp(frame + y * pc::kScanWidth, frame + (y + 1) * pc::kScanWidth, kLineBytes) != 0) {
+    if (pc::ScanLineRow(y) != pc::ScanLineRow(y + 1) &&
+        std::memcmp(frame + y * pc::kScanWidth, frame + (y + 1) * pc::kScanWidth, kLineBytes) != 0) {
       return pc::kScanLines;
     }
   }

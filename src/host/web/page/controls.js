@@ -314,10 +314,17 @@
   };
 
   // ---------------------------------------------------------------- Media Session
-  // Media keys, the lock screen and the system's player know the show.
+  // Media keys, the lock screen and the system's player know the show. The browser
+  // moves the position on by itself while the show plays, so it is told again only
+  // when the show pauses, plays on or jumps: each time costs its media controls a round.
+  let told = null;  // {t, at, playing, length}: the position last told, when, and how
   function updatePosition(t, length) {
     const s = navigator.mediaSession;
     if (!s || !s.setPositionState || !length) return;
+    const now = performance.now(), playing = page.state === 'playing';
+    if (told && told.playing === playing && told.length === length &&
+        Math.abs(told.t + (playing ? (now - told.at) / 1000 : 0) - t) < 1) return;
+    told = {t, at: now, playing, length};
     try {
       s.setPositionState({duration: length, position: Math.min(t, length), playbackRate: 1});
     } catch { /* a position the browser refuses */ }

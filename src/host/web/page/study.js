@@ -104,8 +104,13 @@
 
   // Nodes are made when the shape changes (the order list, the channels) and
   // otherwise only their text and classes are set, and only where they differ.
+  // What each node was given here is kept beside it (nothing else sets their text):
+  // reading textContent back makes a new string of the node's text every time.
+  const givenText = new WeakMap();
   const setText = (node, text) => {
-    if (node.textContent !== text) node.textContent = text;
+    if (givenText.get(node) === text) return;
+    givenText.set(node, text);
+    node.textContent = text;
   };
   const setClass = (node, className) => {
     if (node.className !== className) node.className = className;
