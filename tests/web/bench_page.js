@@ -1,34 +1,28 @@
 // Benchmarks of the page in headless Chromium (scripts/bench-web): the whole show
 // unpaced (the fast mode), and the processor time of all Chromium's processes while
-// the page plays in real time at 960x720, and then while it is paused; then again
-// playing with the study view open beside the same 960x720 picture.
+// the page plays in real time at 960x720, with, over the same seconds in a second
+// Chromium, the page playing with the study view open beside the same 960x720
+// picture; then the first while it is paused.
 //   node bench_page.js WEB_BUILD [SECONDS]
 'use strict';
-const {Browser, serve} = require('./browser.js');
-const {treeTicks, TICKS} = require('./proc_ticks.js');
+const {Browser, serve, sleep} = require('./browser.js');
+const {sharesSideBySide} = require('./proc_ticks.js');
 
 const [webDir, secondsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 60);
 
-// Processor time as a share of one core over a stretch of wall time.
-const percentOfCore = (ticks, wallSeconds) => (100 * ticks / TICKS / wallSeconds).toFixed(1);
-
-// The page playing in real time from 20 s: what it costs over `seconds`.
-async function playFor(b, server, query) {
+// From 20 s, playing in real time.
+async function startPlaying(b, server, query) {
   await b.goto(`${server.url}index.html?seed=1&timeofday=12:00:00&autoplay&start=20${query}`);
   await b.waitFor(`moltraPage.state === 'playing'`, 20000);
-  await new Promise((r) => setTimeout(r, 2000));
-  const ticks0 = treeTicks(b.pid), frames0 = await b.eval('moltraPage.frames'), t0 = Date.now();
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  const ticks1 = treeTicks(b.pid), frames1 = await b.eval('moltraPage.frames'), t1 = Date.now();
-  const wall = (t1 - t0) / 1000;
-  return `${wall.toFixed(1)} s: ${percentOfCore(ticks1 - ticks0, wall)}% of one core over all Chromium's ` +
-         `processes; ${((frames1 - frames0) / wall).toFixed(1)} frames drawn a second`;
 }
+const frameRate = async (b, frames0, t0) => (await b.eval('moltraPage.frames') - frames0) / ((Date.now() - t0) / 1000);
 
 (async () => {
   const server = await serve(webDir);
   const b = await Browser.launch({width: 960, height: 720});
+  // The picture's box stays 960x720 (the view takes 680 pixels beside it).
+  const inside = await Browser.launch({width: 960 + 680, height: 720});
   try {
     const runs = [];
     for (let i = 0; i < 3; ++i) {
@@ -40,22 +34,22 @@ async function playFor(b, server, query) {
     }
     console.log(`fast mode, the whole show unpaced: best ${Math.min(...runs).toFixed(2)} s of ${runs.map((r) => r.toFixed(2)).join(', ')}`);
 
-    const closed = await playFor(b, server, '');
-    console.log(`real time at 960x720 from 20 s for ${closed}`);
+    await Promise.all([startPlaying(b, server, ''), startPlaying(inside, server, '&inside=1')]);
+    await sleep(2000);
+    const frames0 = await Promise.all([b, inside].map((x) => x.eval('moltraPage.frames'))), t0 = Date.now();
+    const [closed, open] = await sharesSideBySide([b.pid, inside.pid], seconds);
+    const [fps, fpsInside] = await Promise.all([b, inside].map((x, i) => frameRate(x, frames0[i], t0)));
+    console.log(`real time at 960x720 from 20 s for ${seconds} s: ${closed.toFixed(1)}% of one core over all ` +
+                `Chromium's processes; ${fps.toFixed(1)} frames drawn a second`);
+    console.log(`with the study view open, over the same seconds: ${open.toFixed(1)}% (${fpsInside.toFixed(1)} ` +
+                `frames a second), ${(open - closed).toFixed(1)} points more`);
+    await inside.close();
     await b.key('Space');
     await b.waitFor(`moltraPage.state === 'paused' && moltraPage.soundState() === 'suspended'`, 5000);
-    const paused0 = treeTicks(b.pid), p0 = Date.now();
-    await new Promise((r) => setTimeout(r, 15000));
-    const pausedWall = (Date.now() - p0) / 1000;
-    console.log(`paused for ${pausedWall.toFixed(1)} s: ${percentOfCore(treeTicks(b.pid) - paused0, pausedWall)}% of one core`);
+    const [paused] = await sharesSideBySide([b.pid], 15);
+    console.log(`paused for 15 s: ${paused.toFixed(1)}% of one core`);
   } finally {
     await b.close();
-  }
-  // The picture's box stays 960x720 (the view takes 680 pixels beside it).
-  const inside = await Browser.launch({width: 960 + 680, height: 720});
-  try {
-    console.log(`with the study view open, real time from 20 s for ${await playFor(inside, server, '&inside=1')}`);
-  } finally {
     await inside.close();
     server.close();
   }

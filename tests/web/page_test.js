@@ -299,6 +299,21 @@ async function main() {
     await b.waitFor(`moltraPage.state === 'playing' && moltraPage.soundState() === 'running'`, 5000, 'playing again');
     await b.waitFor(`moltraPage.soundLevel() > 0.01`, 5000, 'sound after the pause');
     check(true, 'Space plays on, with sound');
+    // The system's media controls hear of the position when it jumps, not as it runs on.
+    if (await b.eval('!!(navigator.mediaSession && navigator.mediaSession.setPositionState)')) {
+      await b.eval(`(() => {
+        const s = navigator.mediaSession, tell = s.setPositionState.bind(s);
+        window.toldPositions = [];
+        s.setPositionState = (state) => { window.toldPositions.push(state.position); tell(state); };
+      })()`);
+      const from = await b.eval('moltraPage.showTime');
+      await b.waitFor(`moltraPage.showTime > ${from + 2.5}`, 10000, 'the show playing on');
+      const told = await b.eval('window.toldPositions.length');
+      await b.eval('moltraPage.seekTo(100)');
+      await b.waitFor(`moltraPage.state === 'playing' && window.toldPositions.some((p) => Math.abs(p - 100) < 1)`,
+                      30000, 'the position told after a seek');
+      check(told === 0, `the Media Session's position is told after a seek, not while the show plays on (${told} times: ${await b.eval('JSON.stringify(window.toldPositions)')} from ${from})`);
+    }
     noProblems('the links and seeks');
 
     // The study view: opened by a link, in step with the frame on the screen (a step

@@ -32,4 +32,15 @@ function treeTicks(root) {
   return total;
 }
 
-module.exports = {treeTicks, TICKS};
+// The share of one core (in per cent) each process tree under pids takes over the
+// same stretch of wall time. Measured side by side, the trees meet the same machine:
+// on a shared one its speed moves from minute to minute, by a third at times, so two
+// figures measured one after the other differ by more than what they measure.
+async function sharesSideBySide(pids, seconds) {
+  const before = pids.map(treeTicks), t0 = Date.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const after = pids.map(treeTicks), wall = (Date.now() - t0) / 1000;
+  return after.map((t, i) => 100 * (t - before[i]) / TICKS / wall);
+}
+
+module.exports = {treeTicks, TICKS, sharesSideBySide};

@@ -109,8 +109,8 @@
       const scene = M.sceneAt(t);
       bar.setAttribute('aria-valuetext', `${M.formatTime(t, tenths)} of ${M.formatTime(length, false)}` +
                        (scene ? `, ${M.sceneLabel(scene)}` : ''));
-      updatePosition(t, length);
     }
+    updatePosition(t, length);
   }
   M.updateTime = updateTime;
   setInterval(() => {
