@@ -312,7 +312,9 @@ async function main() {
       await b.eval('moltraPage.seekTo(100)');
       await b.waitFor(`moltraPage.state === 'playing' && window.toldPositions.some((p) => Math.abs(p - 100) < 1)`,
                       30000, 'the position told after a seek');
-      check(told === 0, `the Media Session's position is told after a seek, not while the show plays on (${told} times: ${await b.eval('JSON.stringify(window.toldPositions)')} from ${from})`);
+      const positions = await b.eval('JSON.stringify(window.toldPositions)');
+      check(told === 0, `the Media Session's position is told after a seek, not while the show plays on ` +
+                        `(told ${positions} from ${from.toFixed(1)} s)`);
     }
     noProblems('the links and seeks');
 
