@@ -5,16 +5,16 @@
 // picture; then the first while it is paused.
 //   node bench_page.js WEB_BUILD [SECONDS]
 'use strict';
-const {Browser, serve, sleep} = require('./browser.js');
+const {Browser, serve, WATCHING} = require('./browser.js');
 const {sharesSideBySide} = require('./proc_ticks.js');
 
 const [webDir, secondsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 60);
 
-// From 20 s, playing in real time.
+// From 20 s, playing in real time, as one watches it.
 async function startPlaying(b, server, query) {
   await b.goto(`${server.url}index.html?seed=1&timeofday=12:00:00&autoplay&start=20${query}`);
-  await b.waitFor(`moltraPage.state === 'playing'`, 20000);
+  await b.waitFor(WATCHING, 20000);
 }
 const frameRate = async (b, frames0, t0) => (await b.eval('moltraPage.frames') - frames0) / ((Date.now() - t0) / 1000);
 
@@ -35,7 +35,6 @@ const frameRate = async (b, frames0, t0) => (await b.eval('moltraPage.frames') -
     console.log(`fast mode, the whole show unpaced: best ${Math.min(...runs).toFixed(2)} s of ${runs.map((r) => r.toFixed(2)).join(', ')}`);
 
     await Promise.all([startPlaying(b, server, ''), startPlaying(inside, server, '&inside=1')]);
-    await sleep(2000);
     const frames0 = await Promise.all([b, inside].map((x) => x.eval('moltraPage.frames'))), t0 = Date.now();
     const [closed, open] = await sharesSideBySide([b.pid, inside.pid], seconds);
     const [fps, fpsInside] = await Promise.all([b, inside].map((x, i) => frameRate(x, frames0[i], t0)));

@@ -12,7 +12,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {Browser, serve, sleep} = require('./browser.js');
+const {Browser, serve, sleep, WATCHING} = require('./browser.js');
 const {sharesSideBySide} = require('./proc_ticks.js');
 
 const [webDir, secondsArg, mode, ...scenes] = process.argv.slice(2);
@@ -36,10 +36,9 @@ function floorFolder() {
   try {
     for (const scene of scenes) {
       await b.goto(`${server.url}index.html?seed=1&timeofday=12:00:00&autoplay&start=${scene}`);
-      await b.waitFor(`moltraPage.state === 'playing'`, 30000);
-      // The scene under way (the window's measure waits 3 s), its frame rate learnt
-      // meanwhile for the floor.
-      await sleep(1000);
+      // The scene under way (the window's measure waits 3 s; the controls fade after
+      // about 4), its frame rate learnt then for the floor.
+      await b.waitFor(WATCHING, 30000);
       let frames0 = await b.eval('moltraPage.frames'), t0 = Date.now();
       await sleep(1500);
       const rate = (await b.eval('moltraPage.frames') - frames0) / ((Date.now() - t0) / 1000);

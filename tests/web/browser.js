@@ -45,6 +45,10 @@ function serve(dir, extra = []) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The page as one watches it: the show playing untouched, the controls faded out (they
+// fade a few seconds after the last move, and until then their clock changes the page).
+const WATCHING = `moltraPage.state === 'playing' && getComputedStyle(document.getElementById('controls')).opacity === '0'`;
+
 class Browser {
   // engine: chromium or firefox; args: more of Chromium's switches; headless: false
   // opens a window on $DISPLAY; gpu: Chromium composites with its GPU process's WebGL
@@ -166,4 +170,4 @@ class Browser {
   }
 }
 
-module.exports = {Browser, serve, browserPath, sleep, ROOT};
+module.exports = {Browser, serve, browserPath, sleep, ROOT, WATCHING};
