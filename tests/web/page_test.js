@@ -320,7 +320,8 @@ async function main() {
 
     // The study view: opened by a link, in step with the frame on the screen (a step
     // back shows the frame before), closed by I and opened again by its button; its
-    // palette is the DAC it was sent, its marked row (under the mark drawn) the row it was sent.
+    // palette is the DAC it was sent, its row drawn under the mark and told to
+    // readers the row it was sent.
     await b.goto(`${server.url}index.html?${RUN}&start=60&pause&autoplay&inside=1`);
     await b.waitFor(`moltraPage.state === 'paused' && moltraPage.frames > 0 && moltraPage.study.last`, 30000,
                     'the study view by a link');
@@ -329,12 +330,13 @@ async function main() {
       const px = document.querySelector('.study-palette').getContext('2d').getImageData(0, 0, 16, 16).data;
       let palette = true;
       for (let i = 0; i < 768; ++i) palette &&= px[4 * Math.floor(i / 3) + i % 3] === ((d[i] << 2) | (d[i] >> 4));
-      // The row marked for a reader, and whether it is the one under the mark drawn.
-      const marked = document.querySelector('.study-pattern .study-line[aria-current] .study-row');
-      const top = (e) => e.getBoundingClientRect().top;
-      const underMark = !!marked && Math.abs(top(marked) - top(document.querySelector('.study-heard'))) < 1;
+      // The row drawn under the mark, and the row a reader of the page is told of.
+      const drawn = moltraPage.study.drawn;
+      const told = /pattern (\\d+)  row (\\d+)/.exec(document.querySelector('.study-said').textContent) || [];
+      const marked = drawn && drawn.pattern === s.music.pattern && drawn.pattern === Number(told[1]) &&
+                     drawn.row === Number(told[2]) ? drawn.row : -1;
       return {scene: s.picture.scene, frame: s.frame.number, known: s.frame.known, row: s.music.row,
-              marked: marked && underMark ? Number(marked.textContent) : -1, palette, workings: s.workings.map((w) => w.name),
+              marked, palette, workings: s.workings.map((w) => w.name),
               open: !document.getElementById('study').hidden && document.body.classList.contains('inside'),
               pressed: document.getElementById('inside').getAttribute('aria-pressed')};
     })()`);

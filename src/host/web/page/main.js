@@ -124,6 +124,7 @@
         M.showControls(true);
         M.showPlaying(page.state === 'paused');
       }
+      M.study.stateChanged();
       M.updateTime();
     },
   };

@@ -28,55 +28,123 @@
     if (parent) parent.appendChild(e);
     return e;
   };
+  // What changes at every step of the music is drawn on canvases with desynchronized
+  // contexts, as the show's picture is: their pictures reach the screen without a frame
+  // of the page. Text or a style changed in the page costs the browser a whole page
+  // frame each time (some 4 points of a core at the pace of the rows on a slow machine,
+  // whatever the frame holds), so while the show plays nothing in the page changes but
+  // the order list's mark, once a pattern.
+  const context = (canvas) => canvas.getContext('2d', {desynchronized: true, alpha: false});
+  const FONT = '12px "DejaVu Sans Mono", monospace', LINE_PX = 16, BACKGROUND = '#15171c', TEXT = '#c8ccd4';
+  // Text is the dearest thing a canvas draws here: each canvas's lines are kept by where
+  // they are and written again only where they changed, and forgotten when its size
+  // changes (which clears it).
+  const written = new WeakMap();
+  // The canvas's pixels made its box's size in device pixels, its context drawing in
+  // CSS pixels.
+  function fitted(canvas) {
+    const ratio = devicePixelRatio || 1;
+    const width = Math.round(canvas.clientWidth * ratio), height = Math.round(canvas.clientHeight * ratio);
+    const c = context(canvas);
+    if (canvas.width !== width || canvas.height !== height || !written.has(canvas)) {
+      canvas.width = width;
+      canvas.height = height;
+      written.set(canvas, new Map());
+      c.fillStyle = BACKGROUND;
+      c.fillRect(0, 0, width, height);
+    }
+    c.setTransform(ratio, 0, 0, ratio, 0, 0);
+    c.font = FONT;
+    c.textBaseline = 'middle';
+    return c;
+  }
+  // A line of text with its top at (x, y), on a strip width wide that nothing else draws on.
+  function writeLine(c, text, x, y, width, colour = TEXT) {
+    const held = written.get(c.canvas), at = `${x},${y}`, given = `${colour} ${text}`;
+    if (held.get(at) === given) return;
+    held.set(at, given);
+    c.fillStyle = BACKGROUND;
+    c.fillRect(x, y, width, LINE_PX);
+    c.fillStyle = colour;
+    c.fillText(text, x, y + LINE_PX / 2);
+  }
+  // What is drawn once on a canvas while it keeps its size.
+  function drawOnce(c, name, draw) {
+    const held = written.get(c.canvas);
+    if (held.has(name)) return;
+    held.set(name, true);
+    draw();
+  }
+  // The text in lines no wider than width, broken at spaces.
+  function wrapped(c, text, width) {
+    const lines = [];
+    let line = '';
+    for (const word of text.split(' ')) {
+      const longer = line ? `${line} ${word}` : word;
+      if (line && c.measureText(longer).width > width) {
+        lines.push(line);
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    return line ? [...lines, line] : lines;
+  }
+
   // The panel's parts, made once.
-  const header = el('div', 'study-header', panel);
+  const header = el('canvas', 'study-header', panel);
   const timeline = el('canvas', 'study-timeline', panel);
-  timeline.width = 640;
-  timeline.height = 34;
   const orders = el('div', 'study-orders', panel);
-  const patternTitle = el('div', 'study-title', panel);
   const pattern = el('div', 'study-pattern', panel);
+  const patternCanvas = el('canvas', '', pattern);
   const machine = el('div', 'study-machine', panel);
   const palette = el('canvas', 'study-palette', machine);
   palette.width = palette.height = 16;
   palette.title = 'The DAC: 256 colours as they stand';
-  const events = el('div', 'study-events', machine);
-  const eventCanvas = el('canvas', 'study-event-canvas', events);
-  eventCanvas.width = 400;
-  eventCanvas.height = ROWS * 14;
-  const eventText = el('div', 'study-note', events);
+  const eventCanvas = el('canvas', 'study-events', machine);
   const workings = el('div', 'study-workings', panel);
+  // What the canvases show, as text for readers of the page (visually hidden). It is
+  // written when the show stands still: while it plays it would change under them
+  // several times a second, and cost the page frames the canvases spare.
+  const said = el('div', 'study-said', panel);
+  for (const canvas of [header, timeline, patternCanvas, eventCanvas]) canvas.setAttribute('aria-hidden', 'true');
   let workingCanvases = [];
 
   function clear(node) {
     while (node.firstChild) node.removeChild(node.firstChild);
   }
 
+  const hex = (v, n) => v.toString(16).toUpperCase().padStart(n, '0');
+  const headerLines = (p) => [
+    `${p.scene || '(before the show)'}  frame ${p.sceneFrames}  ${p.fps} frames/s`,
+    `${p.clock}  machine time ${p.machineTime.toFixed(6)} s`,
+    `mode ${hex(p.mode, 2)}h  start address ${hex(p.startAddress, 4)}h  max scan line ${hex(p.maxScanLine, 2)}h`];
+
   function drawHeader(p) {
-    const hex = (v, n) => v.toString(16).toUpperCase().padStart(n, '0');
-    setText(header, `${p.scene || '(before the show)'}  frame ${p.sceneFrames}  ${p.fps} frames/s\n` +
-      `${p.clock}  machine time ${p.machineTime.toFixed(6)} s\n` +
-      `mode ${hex(p.mode, 2)}h  start address ${hex(p.startAddress, 4)}h  max scan line ${hex(p.maxScanLine, 2)}h`);
+    const c = fitted(header);
+    headerLines(p).forEach((line, i) => writeLine(c, line, 0, i * LINE_PX, header.clientWidth));
   }
 
-  let timelineKey = '', paletteKey = '';
+  let paletteKey = '';
+  // The run's scenes and the music's cues, drawn again only when they or the scene
+  // playing change; the time playing is a line over them.
+  const timelineBack = document.createElement('canvas');
+  let timelineKey = '';
 
-  function drawTimeline(m, p, run) {
-    const w = timeline.width;
-    const key = [p.scene, run.end, Math.round(w * p.machineTime / (run.end || 1)), m.cues.map((c) => c.at)].join('/');
-    if (key === timelineKey) return;
-    timelineKey = key;
-    const c = timeline.getContext('2d');
+  function drawTimelineBack(m, p, run, width, ratio) {
+    timelineBack.width = Math.round(width * ratio);
+    timelineBack.height = Math.round(34 * ratio);
+    const c = timelineBack.getContext('2d', {alpha: false});
+    c.setTransform(ratio, 0, 0, ratio, 0, 0);
     c.fillStyle = '#282c34';
-    c.fillRect(0, 0, w, 34);
+    c.fillRect(0, 0, width, 34);
     const length = run.end;
     if (!length) return;
-    const scenes = run.scenes.map((s, i) => ({name: s.name, begin: s.at,
-                                              end: i + 1 < run.scenes.length ? run.scenes[i + 1].at : run.end}));
     c.font = '11px monospace';
     c.textBaseline = 'top';
-    for (const s of scenes) {
-      const x0 = w * s.begin / length, x1 = w * s.end / length;
+    run.scenes.forEach((s, i) => {
+      const end = i + 1 < run.scenes.length ? run.scenes[i + 1].at : run.end;
+      const x0 = width * s.at / length, x1 = width * end / length;
       c.fillStyle = s.name === p.scene ? '#465a8c' : '#343a46';
       c.fillRect(x0, 0, x1 - x0 - 1, 16);
       c.save();
@@ -86,11 +154,11 @@
       c.fillStyle = '#c8c8d2';
       c.fillText(s.name, x0 + 2, 2);
       c.restore();
-    }
+    });
     c.fillStyle = '#ffc83c';
     for (const cue of m.cues) {
       if (cue.at === null) continue;
-      const x = w * cue.at / length;
+      const x = width * cue.at / length;
       c.beginPath();
       c.moveTo(x - 4, 26);
       c.lineTo(x + 4, 26);
@@ -98,20 +166,28 @@
       c.fill();
       c.fillText(cue.label, x + 5, 19);
     }
-    c.fillStyle = '#fff';
-    c.fillRect(w * Math.min(1, p.machineTime / length) - 1, 0, 2, 17);
   }
 
-  // Nodes are made when the shape changes (the order list, the channels) and
-  // otherwise only their text and classes are set, and only where they differ.
-  // What each node was given here is kept beside it (nothing else sets their text):
-  // reading textContent back makes a new string of the node's text every time.
-  const givenText = new WeakMap();
-  const setText = (node, text) => {
-    if (givenText.get(node) === text) return;
-    givenText.set(node, text);
-    node.textContent = text;
-  };
+  function drawTimeline(m, p, run) {
+    const c = fitted(timeline), width = timeline.clientWidth, ratio = devicePixelRatio || 1;
+    const key = [width, ratio, p.scene, run.end, JSON.stringify(run.scenes), m.cues.map((c) => `${c.at} ${c.label}`)].join('/');
+    if (key !== timelineKey) {
+      timelineKey = key;
+      drawTimelineBack(m, p, run, width, ratio);
+    }
+    const x = run.end ? Math.round(width * Math.min(1, p.machineTime / run.end)) : -1;
+    const held = written.get(timeline), drawn = `${key}/${x}`;
+    if (held.get('playhead') === drawn) return;
+    held.set('playhead', drawn);
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.drawImage(timelineBack, 0, 0);
+    c.setTransform(ratio, 0, 0, ratio, 0, 0);
+    if (x < 0) return;
+    c.fillStyle = '#fff';
+    c.fillRect(x - 1, 0, 2, 17);
+  }
+
+  // The order list's nodes are made when it changes and otherwise only the mark moves.
   const setClass = (node, className) => {
     if (node.className !== className) node.className = className;
   };
@@ -135,106 +211,114 @@
     for (const {s, i, base} of orderSpans) setClass(s, i === m.position ? 'now' : base);
   }
 
-  // The pattern: all its rows, with as many empty ones before and after as are shown
-  // around the row heard, moved under a window that shows those around it. Rows are
-  // filled in as the module sends them, so a step of the music writes the one row
-  // coming into view and moves the rows (which the compositor does). A row is its
-  // number and one line of text holding its cells, each in fixed-width columns the
-  // background divides: a node for each cell made every step lay out and paint some
-  // thousand of them, and a table's cell changed lays out and paints all the table.
-  const PATTERN_ROWS = 64, ROW_PX = 16;
-  const COLUMN_CH = 15;  // a cell's text and a space either side of it
-  let rows = null, meters = null, meterLevels = [], sampleNames = [], patternRows = [], around = 0, filled = -1, marked = null;
+  // The pattern as a tracker shows it: its title; the channels' level meters over
+  // their samples' names; the rows around the one heard, which is marked in the middle.
+  // A row is its number and its cells in columns of COLUMN_CH characters.
+  const PATTERN_ROWS = 64, ROW_CH = 4, COLUMN_CH = 15, HEADS_PX = 26;
+  const patternTitle = (m) => (m.playing ? `pattern ${m.pattern}  row ${m.row}` : 'the music has not started');
+  const rowText = (cells) => cells.map((cell) => ` ${cell} `).join('');
+  let patternShape = '';
+  // The pattern's rows as they came, written once each on a canvas of their own (off
+  // the page) from which those in view are copied.
+  const rowsCanvas = document.createElement('canvas');
+  let rowsHeld = [], rowsPattern = -1;
 
-  function makeRows(channels, shown) {
-    clear(pattern);
-    pattern.style.setProperty('--study-column', `${COLUMN_CH}ch`);
-    around = (shown - 1) / 2;
-    const heads = el('div', 'study-heads', pattern);
-    el('span', 'study-row', heads);
-    sampleNames = [];
-    for (let c = 0; c < channels; ++c) sampleNames.push(el('span', 'study-sample', heads));
-    // The channels' level meters: one picture above their names, drawn at each step
-    // without laying out or painting the page around it.
-    meters = el('canvas', 'study-meters', heads);
-    meters.style.width = `${channels * COLUMN_CH}ch`;
-    meters.style.left = `${heads.firstChild.offsetWidth}px`;
-    meters.width = Math.round(meters.offsetWidth * devicePixelRatio);
-    meters.height = Math.round(meters.offsetHeight * devicePixelRatio);
-    meterLevels = [];
-    const view = el('div', 'study-window', pattern);
-    view.style.height = `${shown * ROW_PX}px`;
-    // The row heard is always the middle one shown: its mark stays where it is and
-    // the rows move over it, so a step of the music paints no row again for it.
-    el('div', 'study-heard', view).style.top = `${around * ROW_PX}px`;
-    rows = el('div', 'study-rows', view);
-    patternRows = [];
-    for (let row = -around; row < PATTERN_ROWS + around; ++row) {
-      const line = el('div', 'study-line', rows);
-      const inside = row >= 0 && row < PATTERN_ROWS;
-      el('span', 'study-row', line, inside ? String(row).padStart(2, '0') : '');
-      const cells = el('span', 'study-cells', line);
-      cells.style.width = `${channels * COLUMN_CH}ch`;
-      if (inside) patternRows.push({line, cells});
-    }
-    // Their size measured once and fixed, the window and each row are laid out and
-    // painted apart from the rest.
-    view.style.width = rows.style.width = `${rows.offsetWidth}px`;
-    rows.classList.add('study-sized');
-    filled = -1;
-    marked = null;
+  // The box for the rows shown, in whole characters of the font (it scrolls across
+  // when the panel is narrower).
+  function shapePattern(channels, shown) {
+    const shape = `${channels}/${shown}`;
+    if (shape === patternShape) return;
+    patternShape = shape;
+    const c = context(patternCanvas);
+    c.font = FONT;
+    const ch = c.measureText('0').width;
+    patternCanvas.style.width = `${Math.ceil((ROW_CH + channels * COLUMN_CH) * ch)}px`;
+    patternCanvas.style.height = `${LINE_PX + (channels ? HEADS_PX + shown * LINE_PX : 0)}px`;
   }
 
-  const rowText = (cells) => cells.map((cell) => ` ${cell} `).join('');
-
-  function drawMeters(levels) {
-    if (levels.join() === meterLevels.join()) return;
-    meterLevels = levels;
-    const c = meters.getContext('2d'), {width, height} = meters;
-    const column = width / levels.length, margin = column / COLUMN_CH;
-    c.clearRect(0, 0, width, height);
-    levels.forEach((level, i) => {
-      const x = Math.round(i * column + margin), bar = Math.round(column - 2 * margin);
-      c.fillStyle = '#2a2e36';
-      c.fillRect(x, 0, bar, height);
-      c.fillStyle = '#ffc83c';
-      c.fillRect(x, 0, Math.round(bar * level / 64), height);
+  function holdRows(m, ch) {
+    const ratio = patternCanvas.width / patternCanvas.clientWidth;
+    if (rowsCanvas.width !== patternCanvas.width || rowsPattern !== m.pattern) {
+      rowsCanvas.width = patternCanvas.width;
+      rowsCanvas.height = Math.round(PATTERN_ROWS * LINE_PX * ratio);
+      rowsHeld = [];
+      rowsPattern = m.pattern;
+    }
+    const c = rowsCanvas.getContext('2d');
+    c.setTransform(ratio, 0, 0, ratio, 0, 0);
+    c.font = FONT;
+    c.textBaseline = 'middle';
+    m.rows.forEach((cells, r) => {
+      const row = m.firstRow + r, text = rowText(cells);
+      if (row < 0 || row >= PATTERN_ROWS || rowsHeld[row] === text) return;
+      rowsHeld[row] = text;
+      const y = row * LINE_PX;
+      c.clearRect(0, y, patternCanvas.clientWidth, LINE_PX);
+      c.fillStyle = '#6b7482';
+      c.fillText(String(row).padStart(2, '0'), ch, y + LINE_PX / 2);
+      c.fillStyle = '#aab3c2';
+      c.fillText(text, ROW_CH * ch, y + LINE_PX / 2);
     });
+  }
+
+  function drawPattern(m) {
+    const channels = m.playing ? m.levels.length : 0;
+    shapePattern(channels, m.rows.length);
+    const c = fitted(patternCanvas), width = patternCanvas.clientWidth;
+    writeLine(c, patternTitle(m), 0, 0, width);
+    study.drawn = null;
+    if (!channels) return;
+    const ch = c.measureText('0').width, column = COLUMN_CH * ch, left = ROW_CH * ch;
+    const shown = m.rows.length, around = (shown - 1) / 2, top = LINE_PX + HEADS_PX;
+    const columnX = (k) => Math.round(left + k * column);
+    const bar = column - 2 * ch;
+    for (let k = 0; k < channels; ++k) {
+      const x = columnX(k);
+      c.fillStyle = '#2a2e36';
+      c.fillRect(x, LINE_PX, 1, HEADS_PX);
+      c.fillRect(x + ch, LINE_PX + 2, bar, 5);
+      c.fillStyle = '#ffc83c';
+      c.fillRect(x + ch, LINE_PX + 2, Math.round(bar * m.levels[k] / 64), 5);
+      writeLine(c, (m.samples[k] || '-').slice(0, COLUMN_CH - 2), x + ch, LINE_PX + 9, bar, '#7d8796');
+    }
+    holdRows(m, ch);
+    // The rows in view, over the mark of the row heard and the columns' lines.
+    c.fillStyle = BACKGROUND;
+    c.fillRect(0, top, width, shown * LINE_PX);
+    c.fillStyle = '#3c5082';
+    c.fillRect(0, top + around * LINE_PX, width, LINE_PX);
+    c.fillStyle = '#2a2e36';
+    for (let k = 0; k < channels; ++k) c.fillRect(columnX(k), top, 1, shown * LINE_PX);
+    const from = Math.max(0, m.firstRow), to = Math.min(PATTERN_ROWS, m.firstRow + shown);
+    if (to > from) {
+      const ratio = patternCanvas.width / width, y = Math.round(from * LINE_PX * ratio);
+      const h = Math.round((to - from) * LINE_PX * ratio);
+      c.setTransform(1, 0, 0, 1, 0, 0);
+      c.drawImage(rowsCanvas, 0, y, rowsCanvas.width, h, 0, Math.round((top + (from - m.firstRow) * LINE_PX) * ratio),
+                  rowsCanvas.width, h);
+      c.setTransform(ratio, 0, 0, ratio, 0, 0);
+    }
+    const heard = m.firstRow + around;
+    if (heard >= 0 && heard < PATTERN_ROWS) {
+      const y = top + around * LINE_PX;
+      c.fillStyle = '#3c5082';
+      c.fillRect(0, y, width, LINE_PX);
+      c.fillStyle = '#2a2e36';
+      for (let k = 0; k < channels; ++k) c.fillRect(columnX(k), y, 1, LINE_PX);
+      c.fillStyle = '#ffffff';
+      c.fillText(String(heard).padStart(2, '0'), ch, y + LINE_PX / 2);
+      c.fillText(rowText(m.rows[around]), left, y + LINE_PX / 2);
+      study.drawn = {pattern: m.pattern, row: heard};
+    }
   }
 
   function drawMusic(m) {
-    drawOrders(m);
-    setText(patternTitle, `pattern ${m.pattern}  row ${m.row}`);
-    if (!rows || sampleNames.length !== m.levels.length || 2 * around + 1 !== m.rows.length) {
-      makeRows(m.levels.length, m.rows.length);
+    if (m.playing) drawOrders(m);
+    else if (orderKey) {
+      clear(orders);
+      orderKey = '';
     }
-    m.samples.forEach((name, c) => setText(sampleNames[c], name || '-'));
-    drawMeters(m.levels);
-    if (filled !== m.pattern) {
-      for (const {cells} of patternRows) setText(cells, '');
-      filled = m.pattern;
-    }
-    m.rows.forEach((cells, r) => {
-      const row = m.firstRow + r;
-      if (row >= 0 && row < PATTERN_ROWS) setText(patternRows[row].cells, rowText(cells));
-    });
-    const now = m.row >= 0 && m.row < PATTERN_ROWS ? patternRows[m.row].line : null;
-    // Marked for readers of the page, not for the eye: the mark drawn is the one fixed
-    // in the middle of the window, so this changes no style.
-    if (now !== marked) {
-      if (marked) marked.removeAttribute('aria-current');
-      if (now) now.setAttribute('aria-current', 'true');
-      marked = now;
-    }
-    rows.style.transform = `translateY(${-(m.firstRow + around) * ROW_PX}px)`;
-  }
-
-  function clearMusic() {
-    clear(orders);
-    orderKey = '';
-    setText(patternTitle, 'the music has not started');
-    clear(pattern);
-    rows = null;
+    drawPattern(m);
   }
 
   // The DAC's 6-bit levels as a canvas's RGBA words, the high bits repeated below.
@@ -256,97 +340,96 @@
     paletteKey = key;
     const image = new ImageData(16, 16);
     new Uint32Array(image.data.buffer).set(dacWords(p.dac));
-    palette.getContext('2d').putImageData(image, 0, 0);
+    context(palette).putImageData(image, 0, 0);
   }
 
+  // The frame's scan-out across, a row for each kind of port access and each mark
+  // below its name, and under them what they add up to.
   const EVENT_LABEL_PX = 70, EVENT_ROW_PX = 14;
-  let eventLabelsDrawn = false;
 
-  // The rows' names are drawn once; each frame draws only the strip right of them.
+  const eventSummary = (f, totals) => (f.known
+    ? `frame ${f.number}: ${totals.join(', ')}; ${f.waits.length} waits, ${f.draws.length} after drawing` +
+      (f.dropped ? ' (more not kept)' : '')
+    : 'the frame\'s events come with the next frame');
+
   function drawEvents(f) {
-    const c = eventCanvas.getContext('2d');
-    const label = EVENT_LABEL_PX, width = eventCanvas.width - label, row = EVENT_ROW_PX;
-    if (!eventLabelsDrawn) {
-      eventLabelsDrawn = true;
-      c.fillStyle = '#111';
-      c.fillRect(0, 0, label, eventCanvas.height);
+    const c = fitted(eventCanvas);
+    const label = EVENT_LABEL_PX, width = eventCanvas.clientWidth - label, row = EVENT_ROW_PX;
+    drawOnce(c, 'labels', () => {
       c.font = '11px monospace';
-      c.textBaseline = 'top';
       [...KINDS, ...MARKS].forEach(([name, colour], k) => {
         c.fillStyle = colour;
-        c.fillText(name, 0, k * row + 1);
+        c.fillText(name, 0, (k + 0.5) * row);
+      });
+    });
+    const totals = [];
+    if (!f.known) {
+      c.fillStyle = BACKGROUND;
+      c.fillRect(label, 0, width, ROWS * row);
+    } else {
+      c.fillStyle = '#1e1e24';
+      c.fillRect(label, 0, width, ROWS * row);
+      c.fillStyle = '#2c303a';
+      c.fillRect(label + width * f.shown[0], 0, width * (f.shown[1] - f.shown[0]), ROWS * row);
+      KINDS.forEach(([name, colour], k) => {
+        c.fillStyle = colour;
+        const pairs = f.kinds[k];
+        let total = 0;
+        for (let i = 0; i < pairs.length; i += 2) {
+          c.fillRect(label + Math.floor(width * pairs[i] / f.columns), k * row + 2, Math.max(1, width / f.columns), row - 4);
+          total += pairs[i + 1];
+        }
+        totals.push(`${total} ${name}`);
+      });
+      MARKS.forEach(([, colour, key], i) => {
+        const y = (KINDS.length + i) * row;
+        c.fillStyle = colour;
+        for (const t of f[key]) c.fillRect(label + width * t - 1, y + 2, 2, row - 4);
       });
     }
-    if (!f.known) {
-      c.fillStyle = '#111';
-      c.fillRect(label, 0, width, eventCanvas.height);
-      setText(eventText, 'the frame\'s events come with the next frame');
-      return;
+    c.font = FONT;
+    const summary = eventSummary(f, totals), lines = wrapped(c, summary, eventCanvas.clientWidth);
+    for (let i = 0; i < 3; ++i) {
+      writeLine(c, lines[i] || '', 0, ROWS * row + 4 + i * LINE_PX, eventCanvas.clientWidth, '#7d8796');
     }
-    c.fillStyle = '#1e1e24';
-    c.fillRect(label, 0, width, ROWS * row);
-    c.fillStyle = '#2c303a';
-    c.fillRect(label + width * f.shown[0], 0, width * (f.shown[1] - f.shown[0]), ROWS * row);
-    const totals = [];
-    KINDS.forEach(([name, colour], k) => {
-      c.fillStyle = colour;
-      const pairs = f.kinds[k];
-      let total = 0;
-      for (let i = 0; i < pairs.length; i += 2) {
-        c.fillRect(label + Math.floor(width * pairs[i] / f.columns), k * row + 2, Math.max(1, width / f.columns), row - 4);
-        total += pairs[i + 1];
-      }
-      totals.push(`${total} ${name}`);
-    });
-    MARKS.forEach(([, colour, key], i) => {
-      const y = (KINDS.length + i) * row;
-      c.fillStyle = colour;
-      for (const t of f[key]) c.fillRect(label + width * t - 1, y + 2, 2, row - 4);
-    });
-    setText(eventText, `frame ${f.number}: ${totals.join(', ')}; ${f.waits.length} waits, ${f.draws.length} after drawing` +
-      (f.dropped ? ' (more not kept)' : ''));
+    return summary;
   }
 
-  // Each picture on a canvas of its own, drawn again only when its pixels or (for one
-  // in the DAC's colours) the DAC changed: most are maps that stay as they are while
-  // the camera moves over them. What moves is drawn on a clear canvas above it.
+  // Each picture on a canvas of its own, its image made again only when its pixels or
+  // (for one in the DAC's colours) the DAC changed: most are maps that stay as they are
+  // while the camera moves over them. What moves is drawn over it.
   function drawWorkings(list, pixels, dac, dacKey) {
     if (workingCanvases.length !== list.length ||
         list.some((w, i) => workingCanvases[i].name !== w.name)) {
       clear(workings);
       workingCanvases = list.map((w) => {
         const box = el('figure', 'study-working', workings);
-        const stack = el('div', 'study-stack', box);
-        const image = el('canvas', '', stack), lines = el('canvas', 'study-over', stack);
+        const canvas = el('canvas', '', box);
         el('figcaption', '', box, w.name);
-        return {name: w.name, image, lines, drawn: null, dacKey: '', linesKey: ''};
+        return {name: w.name, canvas, image: null, drawn: null, dacKey: '', linesKey: ''};
       });
       if (!list.length) el('p', 'study-note', workings, 'this scene keeps nothing of its own to show');
     }
     list.forEach((w, i) => {
-      const shown = workingCanvases[i], src = pixels[i];
-      for (const canvas of [shown.image, shown.lines]) {
-        if (canvas.width !== w.width || canvas.height !== w.height) {
-          canvas.width = w.width;
-          canvas.height = w.height;
-          shown.drawn = null;
-          shown.linesKey = '';
-        }
+      const shown = workingCanvases[i], src = pixels[i], canvas = shown.canvas;
+      if (canvas.width !== w.width || canvas.height !== w.height) {
+        canvas.width = w.width;
+        canvas.height = w.height;
+        shown.drawn = null;
       }
       const sameColours = w.grey || shown.dacKey === dacKey;
+      const linesKey = w.lines.join(';');
+      if (shown.drawn && sameColours && linesKey === shown.linesKey && samePixels(shown.drawn, src)) return;
       if (!shown.drawn || !sameColours || !samePixels(shown.drawn, src)) {
-        const image = new ImageData(w.width, w.height);
-        const out = new Uint32Array(image.data.buffer), colours = w.grey ? GREYS : dacWords(dac);
+        shown.image = new ImageData(w.width, w.height);
+        const out = new Uint32Array(shown.image.data.buffer), colours = w.grey ? GREYS : dacWords(dac);
         for (let j = 0; j < src.length; ++j) out[j] = colours[src[j]];
-        shown.image.getContext('2d').putImageData(image, 0, 0);
         shown.drawn = src;
         shown.dacKey = dacKey;
       }
-      const linesKey = w.lines.join(';');
-      if (linesKey === shown.linesKey) return;
       shown.linesKey = linesKey;
-      const c = shown.lines.getContext('2d');
-      c.clearRect(0, 0, w.width, w.height);
+      const c = context(canvas);
+      c.putImageData(shown.image, 0, 0);
       c.strokeStyle = '#ff3cc8';
       c.lineWidth = Math.max(1, w.width / 256);
       for (const [x0, y0, x1, y1] of w.lines) {
@@ -358,17 +441,30 @@
     });
   }
 
+  // For readers of the page: what the canvases show, when the show stands still.
+  let shownLast = null;
+  function sayWhenStill() {
+    if (!shownLast || M.page.state === 'playing') return;
+    const {data, events} = shownLast;
+    const m = data.music, heard = m.playing ? m.rows[m.row - m.firstRow] : null;
+    said.textContent = [...headerLines(data.picture), patternTitle(m),
+                        heard ? `heard: ${heard.join(' | ')}` : '', events].filter(Boolean).join('\n');
+  }
+
+  let lastMessage = null;
   function show(message) {
     const {data, pixels} = message;
+    lastMessage = message;
     study.last = data;
     drawHeader(data.picture);
     drawTimeline(data.music, data.picture, data.run);
-    if (data.music.playing) drawMusic(data.music);
-    else if (rows || orderKey || !patternTitle.textContent) clearMusic();
+    drawMusic(data.music);
     const dacKey = data.picture.dac.join(',');
     drawPalette(data.picture, dacKey);
-    drawEvents(data.frame);
+    const events = drawEvents(data.frame);
     drawWorkings(data.workings, pixels, data.picture.dac, dacKey);
+    shownLast = {data, events};
+    sayWhenStill();
   }
 
   function showWhenDue() {
@@ -396,6 +492,7 @@
 
   const study = {
     last: null,  // what was shown last (for tests)
+    drawn: null,  // the pattern and row drawn under the mark (for tests)
     get open() {
       return open;
     },
@@ -403,6 +500,8 @@
       setOpen(!open);
     },
     setOpen,
+    // The show stopped or went on: readers of the page are told what is shown.
+    stateChanged: sayWhenStill,
     // A message from the module, due at dueMs on the page's clock (0: at once).
     receive(json, dueMs, heap) {
       if (!open) return;
@@ -415,5 +514,9 @@
   };
   M.study = M.page.study = study;
   button.addEventListener('click', () => study.toggle());
+  // The canvases take their boxes' sizes when drawn: drawn again when the boxes change.
+  window.addEventListener('resize', () => {
+    if (open && lastMessage) requestAnimationFrame(() => show(lastMessage));
+  });
   if (M.flag('inside')) study.setOpen(true);
 })();
