@@ -92,11 +92,12 @@
   }
 
   // The panel's parts, made once.
-  const header = el('canvas', 'study-header', panel);
   const timeline = el('canvas', 'study-timeline', panel);
   const orders = el('div', 'study-orders', panel);
-  const pattern = el('div', 'study-pattern', panel);
-  const patternCanvas = el('canvas', '', pattern);
+  // What is shown and heard now: the scene, the times and the VGA's state over the
+  // pattern (one canvas: each one drawn at every step costs the browser a frame of its own).
+  const now = el('div', 'study-now', panel);
+  const nowCanvas = el('canvas', '', now);
   const machine = el('div', 'study-machine', panel);
   const palette = el('canvas', 'study-palette', machine);
   palette.width = palette.height = 16;
@@ -107,7 +108,7 @@
   // written when the show stands still: while it plays it would change under them
   // several times a second, and cost the page frames the canvases spare.
   const said = el('div', 'study-said', panel);
-  for (const canvas of [header, timeline, patternCanvas, eventCanvas]) canvas.setAttribute('aria-hidden', 'true');
+  for (const canvas of [timeline, nowCanvas, eventCanvas]) canvas.setAttribute('aria-hidden', 'true');
   let workingCanvases = [];
 
   function clear(node) {
@@ -119,11 +120,6 @@
     `${p.scene || '(before the show)'}  frame ${p.sceneFrames}  ${p.fps} frames/s`,
     `${p.clock}  machine time ${p.machineTime.toFixed(6)} s`,
     `mode ${hex(p.mode, 2)}h  start address ${hex(p.startAddress, 4)}h  max scan line ${hex(p.maxScanLine, 2)}h`];
-
-  function drawHeader(p) {
-    const c = fitted(header);
-    headerLines(p).forEach((line, i) => writeLine(c, line, 0, i * LINE_PX, header.clientWidth));
-  }
 
   let paletteKey = '';
   // The run's scenes and the music's cues, drawn again only when they or the scene
@@ -215,6 +211,7 @@
   // their samples' names; the rows around the one heard, which is marked in the middle.
   // A row is its number and its cells in columns of COLUMN_CH characters.
   const PATTERN_ROWS = 64, ROW_CH = 4, COLUMN_CH = 15, HEADS_PX = 26;
+  const HEADER_PX = 3 * LINE_PX + 6, HEADER_CH = 64;  // the lines over the pattern
   const patternTitle = (m) => (m.playing ? `pattern ${m.pattern}  row ${m.row}` : 'the music has not started');
   const rowText = (cells) => cells.map((cell) => ` ${cell} `).join('');
   let patternShape = '';
@@ -229,17 +226,17 @@
     const shape = `${channels}/${shown}`;
     if (shape === patternShape) return;
     patternShape = shape;
-    const c = context(patternCanvas);
+    const c = context(nowCanvas);
     c.font = FONT;
     const ch = c.measureText('0').width;
-    patternCanvas.style.width = `${Math.ceil((ROW_CH + channels * COLUMN_CH) * ch)}px`;
-    patternCanvas.style.height = `${LINE_PX + (channels ? HEADS_PX + shown * LINE_PX : 0)}px`;
+    nowCanvas.style.width = `${Math.ceil(Math.max(HEADER_CH, ROW_CH + channels * COLUMN_CH) * ch)}px`;
+    nowCanvas.style.height = `${HEADER_PX + LINE_PX + (channels ? HEADS_PX + shown * LINE_PX : 0)}px`;
   }
 
   function holdRows(m, ch) {
-    const ratio = patternCanvas.width / patternCanvas.clientWidth;
-    if (rowsCanvas.width !== patternCanvas.width || rowsPattern !== m.pattern) {
-      rowsCanvas.width = patternCanvas.width;
+    const ratio = nowCanvas.width / nowCanvas.clientWidth;
+    if (rowsCanvas.width !== nowCanvas.width || rowsPattern !== m.pattern) {
+      rowsCanvas.width = nowCanvas.width;
       rowsCanvas.height = Math.round(PATTERN_ROWS * LINE_PX * ratio);
       rowsHeld = [];
       rowsPattern = m.pattern;
@@ -253,7 +250,7 @@
       if (row < 0 || row >= PATTERN_ROWS || rowsHeld[row] === text) return;
       rowsHeld[row] = text;
       const y = row * LINE_PX;
-      c.clearRect(0, y, patternCanvas.clientWidth, LINE_PX);
+      c.clearRect(0, y, nowCanvas.clientWidth, LINE_PX);
       c.fillStyle = '#6b7482';
       c.fillText(String(row).padStart(2, '0'), ch, y + LINE_PX / 2);
       c.fillStyle = '#aab3c2';
@@ -261,25 +258,27 @@
     });
   }
 
-  function drawPattern(m) {
+  function drawNow(m, p) {
     const channels = m.playing ? m.levels.length : 0;
     shapePattern(channels, m.rows.length);
-    const c = fitted(patternCanvas), width = patternCanvas.clientWidth;
-    writeLine(c, patternTitle(m), 0, 0, width);
+    const c = fitted(nowCanvas), width = nowCanvas.clientWidth;
+    headerLines(p).forEach((line, i) => writeLine(c, line, 0, i * LINE_PX, width));
+    writeLine(c, patternTitle(m), 0, HEADER_PX, width);
     study.drawn = null;
     if (!channels) return;
     const ch = c.measureText('0').width, column = COLUMN_CH * ch, left = ROW_CH * ch;
-    const shown = m.rows.length, around = (shown - 1) / 2, top = LINE_PX + HEADS_PX;
+    const heads = HEADER_PX + LINE_PX, top = heads + HEADS_PX;
+    const shown = m.rows.length, around = (shown - 1) / 2;
     const columnX = (k) => Math.round(left + k * column);
     const bar = column - 2 * ch;
     for (let k = 0; k < channels; ++k) {
       const x = columnX(k);
       c.fillStyle = '#2a2e36';
-      c.fillRect(x, LINE_PX, 1, HEADS_PX);
-      c.fillRect(x + ch, LINE_PX + 2, bar, 5);
+      c.fillRect(x, heads, 1, HEADS_PX);
+      c.fillRect(x + ch, heads + 2, bar, 5);
       c.fillStyle = '#ffc83c';
-      c.fillRect(x + ch, LINE_PX + 2, Math.round(bar * m.levels[k] / 64), 5);
-      writeLine(c, (m.samples[k] || '-').slice(0, COLUMN_CH - 2), x + ch, LINE_PX + 9, bar, '#7d8796');
+      c.fillRect(x + ch, heads + 2, Math.round(bar * m.levels[k] / 64), 5);
+      writeLine(c, (m.samples[k] || '-').slice(0, COLUMN_CH - 2), x + ch, heads + 9, bar, '#7d8796');
     }
     holdRows(m, ch);
     // The rows in view, over the mark of the row heard and the columns' lines.
@@ -291,7 +290,7 @@
     for (let k = 0; k < channels; ++k) c.fillRect(columnX(k), top, 1, shown * LINE_PX);
     const from = Math.max(0, m.firstRow), to = Math.min(PATTERN_ROWS, m.firstRow + shown);
     if (to > from) {
-      const ratio = patternCanvas.width / width, y = Math.round(from * LINE_PX * ratio);
+      const ratio = nowCanvas.width / width, y = Math.round(from * LINE_PX * ratio);
       const h = Math.round((to - from) * LINE_PX * ratio);
       c.setTransform(1, 0, 0, 1, 0, 0);
       c.drawImage(rowsCanvas, 0, y, rowsCanvas.width, h, 0, Math.round((top + (from - m.firstRow) * LINE_PX) * ratio),
@@ -312,13 +311,13 @@
     }
   }
 
-  function drawMusic(m) {
+  function drawMusic(m, p) {
     if (m.playing) drawOrders(m);
     else if (orderKey) {
       clear(orders);
       orderKey = '';
     }
-    drawPattern(m);
+    drawNow(m, p);
   }
 
   // The DAC's 6-bit levels as a canvas's RGBA words, the high bits repeated below.
@@ -456,9 +455,8 @@
     const {data, pixels} = message;
     lastMessage = message;
     study.last = data;
-    drawHeader(data.picture);
     drawTimeline(data.music, data.picture, data.run);
-    drawMusic(data.music);
+    drawMusic(data.music, data.picture);
     const dacKey = data.picture.dac.join(',');
     drawPalette(data.picture, dacKey);
     const events = drawEvents(data.frame);
