@@ -441,16 +441,15 @@
   }
 
   // For readers of the page: what the canvases show, when the show stands still.
-  let shownLast = null;
+  let lastMessage = null, lastEvents = '';
   function sayWhenStill() {
-    if (!shownLast || M.page.state === 'playing') return;
-    const {data, events} = shownLast;
+    if (!lastMessage || M.page.state === 'playing') return;
+    const data = lastMessage.data, events = lastEvents;
     const m = data.music, heard = m.playing ? m.rows[m.row - m.firstRow] : null;
     said.textContent = [...headerLines(data.picture), patternTitle(m),
                         heard ? `heard: ${heard.join(' | ')}` : '', events].filter(Boolean).join('\n');
   }
 
-  let lastMessage = null;
   function show(message) {
     const {data, pixels} = message;
     lastMessage = message;
@@ -459,9 +458,8 @@
     drawMusic(data.music, data.picture);
     const dacKey = data.picture.dac.join(',');
     drawPalette(data.picture, dacKey);
-    const events = drawEvents(data.frame);
+    lastEvents = drawEvents(data.frame);
     drawWorkings(data.workings, pixels, data.picture.dac, dacKey);
-    shownLast = {data, events};
     sayWhenStill();
   }
 
