@@ -94,21 +94,21 @@
   // The panel's parts, made once.
   const timeline = el('canvas', 'study-timeline', panel);
   const orders = el('div', 'study-orders', panel);
-  // What is shown and heard now: the scene, the times and the VGA's state over the
-  // pattern (one canvas: each one drawn at every step costs the browser a frame of its own).
+  // What is shown and heard now: the scene, the times and the VGA's state, the pattern
+  // and the frame's events (one canvas: each one drawn at every step costs the browser
+  // a frame of its own).
   const now = el('div', 'study-now', panel);
   const nowCanvas = el('canvas', '', now);
-  const machine = el('div', 'study-machine', panel);
-  const palette = el('canvas', 'study-palette', machine);
+  // The DAC's colours beside the frame's events, over the canvas (they change in fades only).
+  const palette = el('canvas', 'study-palette', now);
   palette.width = palette.height = 16;
   palette.title = 'The DAC: 256 colours as they stand';
-  const eventCanvas = el('canvas', 'study-events', machine);
   const workings = el('div', 'study-workings', panel);
   // What the canvases show, as text for readers of the page (visually hidden). It is
   // written when the show stands still: while it plays it would change under them
   // several times a second, and cost the page frames the canvases spare.
   const said = el('div', 'study-said', panel);
-  for (const canvas of [timeline, nowCanvas, eventCanvas]) canvas.setAttribute('aria-hidden', 'true');
+  for (const canvas of [timeline, nowCanvas]) canvas.setAttribute('aria-hidden', 'true');
   let workingCanvases = [];
 
   function clear(node) {
@@ -212,6 +212,7 @@
   // A row is its number and its cells in columns of COLUMN_CH characters.
   const PATTERN_ROWS = 64, ROW_CH = 4, COLUMN_CH = 15, HEADS_PX = 26;
   const HEADER_PX = 3 * LINE_PX + 6, HEADER_CH = 64;  // the lines over the pattern
+  const eventsTop = (channels, shown) => HEADER_PX + LINE_PX + (channels ? HEADS_PX + shown * LINE_PX : 0) + 10;
   const patternTitle = (m) => (m.playing ? `pattern ${m.pattern}  row ${m.row}` : 'the music has not started');
   const rowText = (cells) => cells.map((cell) => ` ${cell} `).join('');
   let patternShape = '';
@@ -229,8 +230,11 @@
     const c = context(nowCanvas);
     c.font = FONT;
     const ch = c.measureText('0').width;
-    nowCanvas.style.width = `${Math.ceil(Math.max(HEADER_CH, ROW_CH + channels * COLUMN_CH) * ch)}px`;
-    nowCanvas.style.height = `${HEADER_PX + LINE_PX + (channels ? HEADS_PX + shown * LINE_PX : 0)}px`;
+    const top = eventsTop(channels, shown), width = Math.ceil(Math.max(HEADER_CH, ROW_CH + channels * COLUMN_CH) * ch);
+    nowCanvas.style.width = `${width}px`;
+    nowCanvas.style.height = `${top + Math.max(EVENTS_PX, PALETTE_PX)}px`;
+    palette.style.left = `${eventsWidth(width) + 12}px`;
+    palette.style.top = `${top}px`;
   }
 
   function holdRows(m, ch) {
@@ -258,14 +262,18 @@
     });
   }
 
-  function drawNow(m, p) {
+  function drawNow(m, p, f) {
     const channels = m.playing ? m.levels.length : 0;
     shapePattern(channels, m.rows.length);
     const c = fitted(nowCanvas), width = nowCanvas.clientWidth;
     headerLines(p).forEach((line, i) => writeLine(c, line, 0, i * LINE_PX, width));
     writeLine(c, patternTitle(m), 0, HEADER_PX, width);
     study.drawn = null;
-    if (!channels) return;
+    if (channels) drawRows(c, m, channels, width);
+    return drawEvents(c, f, eventsTop(channels, m.rows.length), eventsWidth(width));
+  }
+
+  function drawRows(c, m, channels, width) {
     const ch = c.measureText('0').width, column = COLUMN_CH * ch, left = ROW_CH * ch;
     const heads = HEADER_PX + LINE_PX, top = heads + HEADS_PX;
     const shown = m.rows.length, around = (shown - 1) / 2;
@@ -311,13 +319,12 @@
     }
   }
 
-  function drawMusic(m, p) {
+  function drawOrdersOf(m) {
     if (m.playing) drawOrders(m);
     else if (orderKey) {
       clear(orders);
       orderKey = '';
     }
-    drawNow(m, p);
   }
 
   // The DAC's 6-bit levels as a canvas's RGBA words, the high bits repeated below.
@@ -344,17 +351,20 @@
 
   // The frame's scan-out across, a row for each kind of port access and each mark
   // below its name, and under them what they add up to.
-  const EVENT_LABEL_PX = 70, EVENT_ROW_PX = 14;
+  const EVENT_LABEL_PX = 70, EVENT_ROW_PX = 14, EVENTS_MAX_PX = 640, PALETTE_PX = 208;
+  const eventsWidth = (width) => Math.min(width, EVENTS_MAX_PX) - PALETTE_PX - 12;
+  const EVENTS_PX = ROWS * EVENT_ROW_PX + 4 + 3 * LINE_PX;  // and three lines of text below
 
   const eventSummary = (f, totals) => (f.known
     ? `frame ${f.number}: ${totals.join(', ')}; ${f.waits.length} waits, ${f.draws.length} after drawing` +
       (f.dropped ? ' (more not kept)' : '')
     : 'the frame\'s events come with the next frame');
 
-  function drawEvents(f) {
-    const c = fitted(eventCanvas);
-    const label = EVENT_LABEL_PX, width = eventCanvas.clientWidth - label, row = EVENT_ROW_PX;
-    drawOnce(c, 'labels', () => {
+  function drawEvents(c, f, top, boxWidth) {
+    const label = EVENT_LABEL_PX, width = boxWidth - label, row = EVENT_ROW_PX;
+    c.save();
+    c.translate(0, top);
+    drawOnce(c, `labels ${top}`, () => {
       c.font = '11px monospace';
       [...KINDS, ...MARKS].forEach(([name, colour], k) => {
         c.fillStyle = colour;
@@ -386,10 +396,10 @@
         for (const t of f[key]) c.fillRect(label + width * t - 1, y + 2, 2, row - 4);
       });
     }
-    c.font = FONT;
-    const summary = eventSummary(f, totals), lines = wrapped(c, summary, eventCanvas.clientWidth);
+    c.restore();
+    const summary = eventSummary(f, totals), lines = wrapped(c, summary, boxWidth);
     for (let i = 0; i < 3; ++i) {
-      writeLine(c, lines[i] || '', 0, ROWS * row + 4 + i * LINE_PX, eventCanvas.clientWidth, '#7d8796');
+      writeLine(c, lines[i] || '', 0, top + ROWS * row + 4 + i * LINE_PX, boxWidth, '#7d8796');
     }
     return summary;
   }
@@ -455,10 +465,10 @@
     lastMessage = message;
     study.last = data;
     drawTimeline(data.music, data.picture, data.run);
-    drawMusic(data.music, data.picture);
+    drawOrdersOf(data.music);
+    lastEvents = drawNow(data.music, data.picture, data.frame);
     const dacKey = data.picture.dac.join(',');
     drawPalette(data.picture, dacKey);
-    lastEvents = drawEvents(data.frame);
     drawWorkings(data.workings, pixels, data.picture.dac, dacKey);
     sayWhenStill();
   }
