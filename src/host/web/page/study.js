@@ -75,13 +75,14 @@
     held.set(name, true);
     draw();
   }
-  // The text in lines no wider than width, broken at spaces.
-  function wrapped(c, text, width) {
+  // The text in lines of at most `columns` characters of the font (all as wide),
+  // broken at spaces.
+  function wrapped(text, columns) {
     const lines = [];
     let line = '';
     for (const word of text.split(' ')) {
       const longer = line ? `${line} ${word}` : word;
-      if (line && c.measureText(longer).width > width) {
+      if (line && longer.length > columns) {
         lines.push(line);
         line = word;
       } else {
@@ -397,7 +398,7 @@
       });
     }
     c.restore();
-    const summary = eventSummary(f, totals), lines = wrapped(c, summary, boxWidth);
+    const summary = eventSummary(f, totals), lines = wrapped(summary, Math.floor(boxWidth / c.measureText('0').width));
     for (let i = 0; i < 3; ++i) {
       writeLine(c, lines[i] || '', 0, top + ROWS * row + 4 + i * LINE_PX, boxWidth, '#7d8796');
     }
