@@ -239,7 +239,7 @@
   }
 
   function holdRows(m, ch) {
-    const ratio = nowCanvas.width / nowCanvas.clientWidth;
+    const ratio = nowCanvas.width / (nowCanvas.clientWidth || 1);
     if (rowsCanvas.width !== nowCanvas.width || rowsPattern !== m.pattern) {
       rowsCanvas.width = nowCanvas.width;
       rowsCanvas.height = Math.round(PATTERN_ROWS * LINE_PX * ratio);
@@ -298,7 +298,7 @@
     c.fillStyle = '#2a2e36';
     for (let k = 0; k < channels; ++k) c.fillRect(columnX(k), top, 1, shown * LINE_PX);
     const from = Math.max(0, m.firstRow), to = Math.min(PATTERN_ROWS, m.firstRow + shown);
-    if (to > from) {
+    if (to > from && rowsCanvas.height) {  // (a canvas not laid out has no rows to copy)
       const ratio = nowCanvas.width / width, y = Math.round(from * LINE_PX * ratio);
       const h = Math.round((to - from) * LINE_PX * ratio);
       c.setTransform(1, 0, 0, 1, 0, 0);
