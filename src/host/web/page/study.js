@@ -427,10 +427,10 @@
         canvas.height = w.height;
         shown.drawn = null;
       }
-      const sameColours = w.grey || shown.dacKey === dacKey;
+      const imageChanged = !shown.drawn || !(w.grey || shown.dacKey === dacKey) || !samePixels(shown.drawn, src);
       const linesKey = w.lines.join(';');
-      if (shown.drawn && sameColours && linesKey === shown.linesKey && samePixels(shown.drawn, src)) return;
-      if (!shown.drawn || !sameColours || !samePixels(shown.drawn, src)) {
+      if (!imageChanged && linesKey === shown.linesKey) return;
+      if (imageChanged) {
         shown.image = new ImageData(w.width, w.height);
         const out = new Uint32Array(shown.image.data.buffer), colours = w.grey ? GREYS : dacWords(dac);
         for (let j = 0; j < src.length; ++j) out[j] = colours[src[j]];
