@@ -366,8 +366,7 @@ async function main() {
     await b.goto(`${server.url}index.html?${RUN}&start=20&pause&autoplay`);
     await b.waitFor(`moltraPage.state === 'paused' && moltraPage.storyboardBytes >= 170 * 64000`, 30000, 'the storyboard');
     const storyboardMb = await b.eval('moltraPage.storyboardBytes / 1e6');
-    const offset = await b.eval(`(() => { for (const l of moltraPage.trace) { const e = JSON.parse(l);
-      if ('show' in e) return e.t - e.show; } return null; })()`);
+    const offset = await b.eval('moltraPage.showBegan');  // machine time at show time 0
     const SCRUBBED = [21, 22, 23, 24, 25, 26];
     execFileSync(path.join(nativeDir, 'moltra'), ['--headless', '--seed', '1', '--time-of-day', '12:00:00', '--end', '30',
       ...SCRUBBED.flatMap((s) => ['--screenshot', `${frameStart(s + offset)}=${path.join(work, `s${s}.png`)}`])],

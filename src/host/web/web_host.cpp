@@ -45,7 +45,7 @@ EM_JS(int, JsNextInput, (char* name, int name_size, double* value), {
 });
 EM_JS(void, JsFrame, (const uint32_t* rgba, int lines, double due_ms), { Module.host.frame(rgba, lines, due_ms); });
 EM_JS(void, JsConsoleLine, (const char* line), { Module.host.consoleLine(UTF8ToString(line)); });
-EM_JS(void, JsTrace, (const char* json), { Module.host.trace(UTF8ToString(json)); });
+EM_JS(void, JsSceneBegan, (const char* name), { Module.host.sceneBegan(UTF8ToString(name)); });
 EM_JS(void, JsTextScreen, (const char* text, const uint8_t* attributes, int columns, int rows), {
   Module.host.textScreen(UTF8ToString(text), attributes, columns, rows);
 });
@@ -86,6 +86,7 @@ constexpr pc::MachineNs kAheadNs = 40 * kMsNs;
 constexpr int kFrameRing = 8;              // more frames than a span of kAheadNs holds
 constexpr unsigned kLongestSleepMs = 100;  // the page's input ends any sleep at once
 constexpr unsigned kPausedSleepMs = 250;
+constexpr pc::MachineNs kClockUnread = -1;  // WebHost::allowed_until until the clock is read again
 
 // What the page sends (JsNextInput, a PageInput; a player key's value is its
 // PlayerKey) and what it is told (JsState, a PageState) are named in
@@ -106,6 +107,12 @@ struct WebHost {
   bool setup_up = false;       // the set-up screens are shown
   bool input_scheduled = false;
   bool audio_open = false;
+  // The output's latency, read at each wake-up: the player asks for its lead at every
+  // event, and the latency changes only as the output settles.
+  double audio_latency_ms = 0;
+  // Machine time may run to here without a look at the page's clock: the clock as last
+  // read, plus kAheadNs. The clock only goes on, so reading it again would allow more.
+  pc::MachineNs allowed_until = kClockUnread;
   std::vector<uint8_t> audio_pending;  // rendered since the last sleep
   bool frame_pending = false;  // unpaced: a retrace since the last scan-out
   ScannedVga scanned;          // what the last one read
@@ -253,10 +260,17 @@ void TakeInput() {
   }
 }
 
+// What the page may have changed while the module slept.
+void AfterSleep() {
+  web.last_yield_ms = PageMs();
+  web.allowed_until = kClockUnread;
+  if (web.audio_open) web.audio_latency_ms = JsAudioLatencyMs();
+}
+
 void Yield() {
   BeforeSleep();
   JsYield();
-  web.last_yield_ms = PageMs();
+  AfterSleep();
 }
 
 // Idle(): sleeps until the page's clock reaches target; returns earlier, at the
@@ -278,7 +292,7 @@ pc::MachineNs Pace(pc::MachineNs target) {
     if (PlayerPaused()) {
       BeforeSleep();
       JsSleep(kPausedSleepMs);
-      web.last_yield_ms = PageMs();
+      AfterSleep();
       DelayWallClock(WallClockNow() - pc::Now());
       continue;
     }
@@ -286,12 +300,19 @@ pc::MachineNs Pace(pc::MachineNs target) {
       web.input_scheduled = false;
       return std::clamp(WallClockNow(), pc::Now(), target);
     }
-    const pc::MachineNs now = WallClockNow();
-    if (now - target > kMaxLagNs) DelayWallClock(now - target);
-    if (now + kAheadNs >= target) return target;
+    if (target <= web.allowed_until) return target;
+    pc::MachineNs now = WallClockNow();
+    if (now - target > kMaxLagNs) {
+      DelayWallClock(now - target);
+      now = target;
+    }
+    if (now + kAheadNs >= target) {
+      web.allowed_until = now + kAheadNs;
+      return target;
+    }
     BeforeSleep();
     JsSleep(static_cast<double>(std::clamp<pc::MachineNs>((target - now) / kMsNs, 1, kLongestSleepMs)));
-    web.last_yield_ms = PageMs();
+    AfterSleep();
   }
 }
 
@@ -321,7 +342,7 @@ void AudioWrite(const void* samples, size_t bytes) {
   web.audio_pending.insert(web.audio_pending.end(), bytes_in, bytes_in + bytes);
 }
 
-pc::MachineNs AudioLead() { return static_cast<pc::MachineNs>(JsAudioLatencyMs() * kMsNs) + kQueueAheadNs; }
+pc::MachineNs AudioLead() { return static_cast<pc::MachineNs>(web.audio_latency_ms * kMsNs) + kQueueAheadNs; }
 
 // The set-up screens as the page's text screen.
 void ShowTextScreen(const uint16_t* cells, int columns, int rows) {
@@ -349,12 +370,17 @@ void FillPageHooks(pc::PacingHooks* pacing, pc::DisplayHooks* display, pc::Sound
   pacing->pace = Pace;
   pacing->poll = Poll;
   display->frame = DisplayFrame;
-  trace->line = [](std::string_view json) { JsTrace(std::string(json).c_str()); };
+  // The page names the scene under way; it keeps no trace (each line would cost the
+  // page a call and a string: 36 a second).
+  trace->scene = [](const char* name, bool begin) {
+    if (begin) JsSceneBegan(name);
+  };
   sound->outputs = [] {
     return JsAudioAvailable() ? std::vector<std::string>{"Web Audio"} : std::vector<std::string>{};
   };
   sound->open = [](int output, const pc::AudioFormat& format) {
     web.audio_open = output == 0 && JsAudioOpen(format.rate_hz, format.channels, format.bits);
+    web.audio_latency_ms = web.audio_open ? JsAudioLatencyMs() : 0;
     return web.audio_open;
   };
   sound->write = AudioWrite;
@@ -410,9 +436,15 @@ std::vector<std::string> web_arguments;
 }  // namespace
 
 // The page's clock as the hosts' wall clock (host/core/wall_clock.h).
-void StartWallClock() { web.origin_ms = PageMs(); }
+void StartWallClock() {
+  web.origin_ms = PageMs();
+  web.allowed_until = kClockUnread;
+}
 pc::MachineNs WallClockNow() { return static_cast<pc::MachineNs>((PageMs() - web.origin_ms) * kMsNs); }
-void DelayWallClock(pc::MachineNs ns) { web.origin_ms += static_cast<double>(ns) / kMsNs; }
+void DelayWallClock(pc::MachineNs ns) {
+  web.origin_ms += static_cast<double>(ns) / kMsNs;
+  web.allowed_until = kClockUnread;
+}
 pc::MachineNs MonotonicNow() { return PageNs(); }
 
 extern "C" {

@@ -89,16 +89,18 @@
     page.showTime = t;
     const length = M.showLength();
     const tenths = page.state !== 'playing';
-    const text = M.formatTime(t, tenths) + (length ? ' / ' + M.formatTime(length, tenths) : '');
-    if (text !== shownTime && !idle) {
-      $('time').textContent = text;
-      shownTime = text;
-    }
-    const x = length ? Math.round(timelineWidth * Math.min(1, t / length)) : 0;
-    if (x !== shownCursor && !idle) {
-      $('cursor').style.transform = `translateX(${x}px)`;
-      $('played').style.transform = `scaleX(${length ? Math.min(1, t / length) : 0})`;
-      shownCursor = x;
+    if (!idle) {
+      const text = M.formatTime(t, tenths) + (length ? ' / ' + M.formatTime(length, tenths) : '');
+      if (text !== shownTime) {
+        $('time').textContent = text;
+        shownTime = text;
+      }
+      const x = length ? Math.round(timelineWidth * Math.min(1, t / length)) : 0;
+      if (x !== shownCursor) {
+        $('cursor').style.transform = `translateX(${x}px)`;
+        $('played').style.transform = `scaleX(${length ? Math.min(1, t / length) : 0})`;
+        shownCursor = x;
+      }
     }
     const second = Math.floor(t);
     if (second !== shownSecond || tenths) {
@@ -113,11 +115,21 @@
     updatePosition(t, length);
   }
   M.updateTime = updateTime;
-  setInterval(() => {
-    // With the picture's frames while the picture changes (one rendering pass for
-    // both), by itself while it stands still.
-    if (M.showing() && performance.now() - M.lastDrawMs >= 100) updateTime();
-  }, 100);
+  // With the picture's frames while the picture changes (one rendering pass for both),
+  // by itself while it stands still; not while the controls are faded out (wake()
+  // shows it again), when the timer would only wake the page.
+  let clockTimer = 0;
+  function tickClock(on) {
+    if (on && !clockTimer) {
+      clockTimer = setInterval(() => {
+        if (M.showing() && performance.now() - M.lastDrawMs >= 100) updateTime();
+      }, 100);
+    } else if (!on && clockTimer) {
+      clearInterval(clockTimer);
+      clockTimer = 0;
+    }
+  }
+  tickClock(true);
 
   // ---------------------------------------------------------------- buttons
   M.seekTo = page.seekTo = (t) => {
@@ -287,6 +299,7 @@
     if (idle) {
       idle = false;
       $('player').classList.remove('idle');
+      tickClock(true);
       updateTime();
     }
     clearTimeout(idleTimer);
@@ -297,6 +310,7 @@
       } else {
         idle = true;
         $('player').classList.add('idle');
+        tickClock(false);
       }
     }, IDLE_MS);
   }

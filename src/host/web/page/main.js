@@ -83,16 +83,8 @@
     consoleLine(line) {
       page.console.push(line);
     },
-    trace(json) {
-      page.trace.push(json);
-      if (!json.includes('"scene"')) return;
-      let e;
-      try {
-        e = JSON.parse(json);
-      } catch {
-        return;
-      }
-      if (e.event === 'scene' && e.phase === 'begin') page.scene = M.sceneLabel(e.name);
+    sceneBegan(name) {
+      page.scene = M.sceneLabel(name);
     },
     textScreen: (...a) => M.showTextScreen(...a),
     textScreenEnd() {
@@ -123,6 +115,7 @@
         M.showPanel(null);
         M.showControls(true);
         M.showPlaying(page.state === 'paused');
+        if (page.state === 'paused') M.wakeControls();  // paused by a media key, say: the controls come back
       }
       M.study.stateChanged();
       M.updateTime();
@@ -217,7 +210,6 @@
     M.showPanel(null);
     page.exitCode = null;
     page.console = [];
-    page.trace = [];
     ++page.runs;
     setupPending = setup;
     M.clearScenes();

@@ -15,13 +15,12 @@
     state: 'loading',     // loading, ready, setup, playing, paused, seeking, ended, failed
     exitCode: null,
     console: [],
-    trace: [],            // the run's trace, as JSON lines
     errors: [],
     frames: 0,            // frames drawn on the canvas
     lateMs: [],           // how late the last of them were drawn (after their moments)
     showTime: 0,          // show time: seconds from the show's first picture
     showBegan: 0,         // the machine time the show began at, after the set-up screens
-    scene: '',
+    scene: '',            // the scene under way, as the run last began one
     audio: 'none',        // worklet, fallback, none
     runs: 0,
   };

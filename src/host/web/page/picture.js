@@ -24,7 +24,11 @@
   const prescaled = document.createElement('canvas');
   const prescaledContext = prescaled.getContext('2d', CANVAS);
   const display = $('display');
-  const displayContext = () => display.getContext('2d', {...CANVAS, desynchronized: true});
+  let displayContextMade = null;  // at the first frame
+  function displayContext() {
+    if (!displayContextMade) displayContextMade = display.getContext('2d', {...CANVAS, desynchronized: true});
+    return displayContextMade;
+  }
   page.sourceCanvas = source;
   page.displayCanvas = display;
 
@@ -89,7 +93,7 @@
   // The display frames the module scanned out ahead of the page's clock, oldest
   // first, each where it lies in the module's memory and when it is due.
   let framesDue = [];  // [{pointer, lines, due}]
-  let frameImages = new Map();  // pointer and lines: an ImageData over the module's memory there
+  let frameImages = new Map();  // pointer * 1024 + lines: an ImageData over the module's memory there
   let frameBuffer = null;
   let drawTimer = 0;
   // A frame is drawn this long before its moment: the browser shows it at its next
@@ -103,7 +107,7 @@
       frameImages = new Map();
       frameBuffer = heap;
     }
-    const key = pointer + ':' + lines;
+    const key = pointer * 1024 + lines;
     let image = frameImages.get(key);
     if (!image) {
       // A view of the module's memory: the scan-out is drawn from where it was written.
@@ -147,7 +151,8 @@
     }, wait);
   }
   M.queueFrame = (pointer, lines, due) => {
-    framesDue = framesDue.filter((f) => f.pointer !== pointer);  // written over: a newer one is due
+    const over = framesDue.findIndex((f) => f.pointer === pointer);  // written over: a newer one is due
+    if (over >= 0) framesDue.splice(over, 1);
     framesDue.push({pointer, lines, due});
     drawWhenDue();
   };

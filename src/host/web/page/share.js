@@ -46,7 +46,7 @@
     const [width, height] = $('picture-size').value.split('x').map(Number);
     const t = page.showTime;
     const blob = await pictureBlob(width, height);
-    saveBlob(blob, `${fileStem(page.scene, t)}.png`);
+    saveBlob(blob, `${fileStem(sceneAt(t), t)}.png`);
   }
   page.pictureBlob = pictureBlob;
 

@@ -66,12 +66,15 @@
     node.connect(audio.gain);
     if (audio.analyser) node.connect(audio.analyser);
   }
-  function latencyS() {
+  // The output's latency, read again as each piece of sound comes: the module asks for
+  // it at every wake-up, and the browser's answer is not free.
+  let latencyNowS = 0;
+  function readLatency() {
     const c = audio.context;
-    if (!c) return 0;
-    return (c.baseLatency || 0) + (c.outputLatency || 0);
+    latencyNowS = c ? (c.baseLatency || 0) + (c.outputLatency || 0) : 0;
+    return latencyNowS;
   }
-  M.audioLatencyMs = () => latencyS() * 1000;
+  M.audioLatencyMs = () => latencyNowS * 1000;
   // Sample frames the output holds now: the output plays them back to back, at the
   // context's rate, as they come.
   function queuedFrames() {
@@ -90,6 +93,7 @@
     audio.nextTime = 0;
     audio.pending = [];
     audio.context.resume();
+    readLatency();
     if (workletPossible && audio.context.audioWorklet) {
       page.audio = 'worklet';
       if (!audio.node) {
@@ -125,7 +129,7 @@
     // As the window keeps its queue: too much queued means the output fell behind what
     // the pictures show, too little that it ran dry; either is put right here.
     const queued = queuedFrames();
-    const latency = latencyS() * audio.rate;
+    const latency = readLatency() * audio.rate;
     const target = QUEUE_TARGET_S * audio.rate, tolerance = QUEUE_TOLERANCE_S * audio.rate;
     const after = queued + frames;
     if (after > target + latency + tolerance) first = Math.min(frames, Math.floor(after - target));
