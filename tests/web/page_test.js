@@ -126,6 +126,17 @@ async function main() {
     await b.waitFor(`moltraPage.soundLevel() > 0.01`, 15000, 'sound at the output');
     check(await b.eval(`moltraPage.audio === 'worklet' && moltraPage.soundState() === 'running'`),
           'one click on Play: the show plays, its sound through the AudioWorklet, seen by an analyser');
+    // The sound's queue in step with the pictures: kept, not put right at every piece (a
+    // late wake-up on a busy machine may put right a little). Firefox here plays into a
+    // stand-in for a sound device whose clock runs some 5% slow, which the page rightly
+    // makes up for by dropping as much.
+    const fixed = '[moltraPage.soundDropped + moltraPage.soundPadded, moltraPage.showTime]';
+    const [fixedBefore, playedFrom] = await b.eval(fixed);
+    await b.waitFor(`moltraPage.showTime > ${playedFrom + 3}`, 10000, 'three seconds of the show');
+    const [fixedAfter, playedTo] = await b.eval(fixed);
+    const fixedShare = (fixedAfter - fixedBefore) / 44100 / (playedTo - playedFrom);
+    check(fixedShare < (engine === 'chromium' ? 0.1 : 0.2), `the sound kept in step with the pictures: ` +
+          `${(100 * fixedShare).toFixed(1)}% of it dropped or put in over ${(playedTo - playedFrom).toFixed(1)} s`);
 
     // The keyboard alone: Tab reaches every control, Enter presses the one focused.
     await b.waitFor(`!document.getElementById('play').disabled`, 10000, 'the controls, once the scenes are known');

@@ -54,7 +54,9 @@ EM_JS(int, JsAudioAvailable, (), { return Module.host.audioAvailable(); });
 EM_JS(int, JsAudioOpen, (int rate_hz, int channels, int bits), {
   return Module.host.audioOpen(rate_hz, channels, bits);
 });
-EM_JS(void, JsAudioWrite, (const void* samples, int bytes), { Module.host.audioWrite(samples, bytes); });
+EM_JS(void, JsAudioWrite, (const void* samples, int bytes, double empty_at_ms), {
+  Module.host.audioWrite(samples, bytes, empty_at_ms);
+});
 EM_JS(void, JsAudioClose, (), { Module.host.audioClose(); });
 EM_JS(double, JsAudioLatencyMs, (), { return Module.host.audioLatencyMs(); });
 EM_JS(void, JsState, (int state, double seconds, const char* line), {
@@ -78,11 +80,15 @@ constexpr pc::MachineNs kQueueAheadNs = 40 * kMsNs;  // sound queued beyond what
 constexpr double kYieldEveryMs = 25;                 // unpaced, the page still redraws and takes input
 // Machine time may run this far ahead of the page's clock without a sleep. Each
 // sleep unwinds and rewinds the whole stack and each wake-up costs the browser a
-// task, so the events of this span share one wake-up: about 25 a second. The
-// display frames scanned out on the way wait in a ring, each with the page time it
-// is due at, and the page draws each at its moment; the sound is queued 40 ms
-// beyond what the output holds, which covers a wake-up that comes late.
-constexpr pc::MachineNs kAheadNs = 40 * kMsNs;
+// task, so the events of this span share one wake-up. The display frames scanned
+// out on the way wait in a ring, each with the page time it is due at, and the page
+// draws each at its moment and wakes the module then: the span is a little more than
+// one of the show's frames (55 ms at 18.2 a second) and the 8 ms the page draws a frame
+// early, so the wake-up that draws a frame also computes the next, and the page
+// wakes about once a frame (18 a second; with a span of 40 ms, 41 a second). The
+// sound is queued 40 ms beyond what the output holds, which covers a wake-up that
+// comes late.
+constexpr pc::MachineNs kAheadNs = 70 * kMsNs;
 constexpr int kFrameRing = 8;              // more frames than a span of kAheadNs holds
 constexpr unsigned kLongestSleepMs = 100;  // the page's input ends any sleep at once
 constexpr unsigned kPausedSleepMs = 250;
@@ -171,7 +177,12 @@ void ShowPendingFrame() {
 // milliseconds at a time, and each piece the page takes costs it a call and a message.
 void SendPendingAudio() {
   if (web.audio_pending.empty()) return;
-  if (web.audio_open) JsAudioWrite(web.audio_pending.data(), static_cast<int>(web.audio_pending.size()));
+  // The sound reaches kQueueAheadNs beyond where machine time stands, and the output
+  // plays the last of it kQueueAheadNs after that moment (AudioLead).
+  if (web.audio_open) {
+    JsAudioWrite(web.audio_pending.data(), static_cast<int>(web.audio_pending.size()),
+                 PageMsAt(pc::Now() + kQueueAheadNs));
+  }
   web.audio_pending.clear();
 }
 

@@ -134,6 +134,9 @@
       if (frame.due > 0) page.lateMs.push(performance.now() - frame.due);
       if (page.lateMs.length > 100) page.lateMs.shift();
       M.updateTime();
+      // The module asked to wake a little later (it may run a span ahead of the clock):
+      // it runs on now, in this task, and computes the next frame.
+      if (M.wakeModule) M.wakeModule();
     }
     drawWhenDue();
   }

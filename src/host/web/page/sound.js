@@ -1,5 +1,5 @@
 // The sound: the module's samples queued on an AudioWorklet (or, where the page has
-// none, on Web Audio buffers), kept 40 ms ahead as the window keeps its queue, held
+// none, on Web Audio buffers), kept as far ahead as the module renders them, held
 // while paused, and heard at the viewer's volume (remembered; M mutes).
 'use strict';
 
@@ -11,8 +11,11 @@
     ready: false, pending: [], nextTime: 0,  // the context's time at the queue's end
     held: false, holdTimer: 0,
   };
-  const QUEUE_TARGET_S = 0.040, QUEUE_TOLERANCE_S = 0.030;
+  const QUEUE_TOLERANCE_S = 0.030;
   M.hasAudioContext = typeof AudioContext === 'function';
+  // Sample frames the queue's keeping dropped and put in (silence), for tests.
+  page.soundDropped = 0;
+  page.soundPadded = 0;
   const workletPossible = window.isSecureContext && typeof AudioWorkletNode === 'function';
 
   // ---------------------------------------------------------------- volume
@@ -121,19 +124,25 @@
     }
     return 1;
   };
-  M.writeAudio = (pointer, bytes) => {
+  // emptyAtMs: the page's time when the output should have played all it holds, this
+  // piece included.
+  M.writeAudio = (pointer, bytes, emptyAtMs) => {
     if (!audio.context) return;
     const frameBytes = audio.channels * audio.bits / 8;
     const frames = Math.floor(bytes / frameBytes);
     let first = 0, silence = 0;
     // As the window keeps its queue: too much queued means the output fell behind what
-    // the pictures show, too little that it ran dry; either is put right here.
+    // the pictures show, too little that it ran dry; either is put right here. (The
+    // output takes its samples ahead by up to its latency, in bursts.)
     const queued = queuedFrames();
     const latency = readLatency() * audio.rate;
-    const target = QUEUE_TARGET_S * audio.rate, tolerance = QUEUE_TOLERANCE_S * audio.rate;
+    const target = Math.max(0, (emptyAtMs - performance.now()) / 1000) * audio.rate;
+    const tolerance = QUEUE_TOLERANCE_S * audio.rate;
     const after = queued + frames;
     if (after > target + latency + tolerance) first = Math.min(frames, Math.floor(after - target));
     if (after < target - tolerance) silence = Math.floor(target - after);
+    page.soundDropped += first;
+    page.soundPadded += silence;
     const n = frames - first + silence;
     if (n <= 0) return;
     const samples = toStereo16(M.module.HEAPU8, pointer, frames, audio.channels, audio.bits, first, silence);  // stereo16.js
