@@ -177,8 +177,9 @@ void ShowPendingFrame() {
 // milliseconds at a time, and each piece the page takes costs it a call and a message.
 void SendPendingAudio() {
   if (web.audio_pending.empty()) return;
-  // The sound reaches kQueueAheadNs beyond where machine time stands, and the output
-  // plays the last of it kQueueAheadNs after that moment (AudioLead).
+  // The last of it is heard a lead (AudioLead) after where machine time stands; the
+  // output, which takes its samples its latency before they are heard, should have
+  // played all it holds kQueueAheadNs after that moment.
   if (web.audio_open) {
     JsAudioWrite(web.audio_pending.data(), static_cast<int>(web.audio_pending.size()),
                  PageMsAt(pc::Now() + kQueueAheadNs));
