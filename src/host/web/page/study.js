@@ -167,7 +167,8 @@
 
   function drawTimeline(m, p, run) {
     const c = fitted(timeline), width = timeline.clientWidth, ratio = devicePixelRatio || 1;
-    const key = [width, ratio, p.scene, run.end, JSON.stringify(run.scenes), m.cues.map((c) => `${c.at} ${c.label}`)].join('/');
+    const cues = m.cues.map((cue) => `${cue.at} ${cue.label}`);
+    const key = [width, ratio, p.scene, run.end, JSON.stringify(run.scenes), cues].join('/');
     if (key !== timelineKey) {
       timelineKey = key;
       drawTimelineBack(m, p, run, width, ratio);
@@ -290,11 +291,9 @@
       writeLine(c, (m.samples[k] || '-').slice(0, COLUMN_CH - 2), x + ch, heads + 9, bar, '#7d8796');
     }
     holdRows(m, ch);
-    // The rows in view, over the mark of the row heard and the columns' lines.
+    // The rows in view over the columns' lines; the row heard drawn again on its mark.
     c.fillStyle = BACKGROUND;
     c.fillRect(0, top, width, shown * LINE_PX);
-    c.fillStyle = '#3c5082';
-    c.fillRect(0, top + around * LINE_PX, width, LINE_PX);
     c.fillStyle = '#2a2e36';
     for (let k = 0; k < channels; ++k) c.fillRect(columnX(k), top, 1, shown * LINE_PX);
     const from = Math.max(0, m.firstRow), to = Math.min(PATTERN_ROWS, m.firstRow + shown);
@@ -306,13 +305,12 @@
                   rowsCanvas.width, h);
       c.setTransform(ratio, 0, 0, ratio, 0, 0);
     }
-    const heard = m.firstRow + around;
+    const heard = m.firstRow + around, y = top + around * LINE_PX;
+    c.fillStyle = '#3c5082';
+    c.fillRect(0, y, width, LINE_PX);
+    c.fillStyle = '#2a2e36';
+    for (let k = 0; k < channels; ++k) c.fillRect(columnX(k), y, 1, LINE_PX);
     if (heard >= 0 && heard < PATTERN_ROWS) {
-      const y = top + around * LINE_PX;
-      c.fillStyle = '#3c5082';
-      c.fillRect(0, y, width, LINE_PX);
-      c.fillStyle = '#2a2e36';
-      for (let k = 0; k < channels; ++k) c.fillRect(columnX(k), y, 1, LINE_PX);
       c.fillStyle = '#ffffff';
       c.fillText(String(heard).padStart(2, '0'), ch, y + LINE_PX / 2);
       c.fillText(rowText(m.rows[around]), left, y + LINE_PX / 2);
